@@ -1,0 +1,89 @@
+// text_forms_test.cpp - fixedText and integerText against the C library's own conversions.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "api/text_forms.h"
+#include "model/reductions.h"
+
+namespace corvane {
+namespace {
+
+std::string printfFixed(std::int32_t tenths) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%f", Tenths{tenths}.value());
+  return buffer;
+}
+
+TEST(TextForms, FixedTextMatchesPrintfAroundZeroAndAtTheExtremes) {
+  const std::int32_t counts[] = {0,
+                                 1,
+                                 -1,
+                                 9,
+                                 -9,
+                                 10,
+                                 -10,
+                                 177,
+                                 -59,
+                                 -552,
+                                 22000000,
+                                 std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()};
+  for (std::int32_t n : counts) EXPECT_EQ(fixedText(Tenths{n}), printfFixed(n)) << n;
+  EXPECT_EQ(fixedText(Tenths{177}), "17.700000");
+  EXPECT_EQ(fixedText(Tenths{0}), "0.000000");
+  EXPECT_EQ(fixedText(Tenths{-1}), "-0.100000");
+}
+
+TEST(TextForms, FixedTextMatchesPrintfOverASeededSample) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::int32_t> any(std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max());
+  for (int i = 0; i < 200000; ++i) {
+    const std::int32_t n = any(random);
+    ASSERT_EQ(fixedText(Tenths{n}), printfFixed(n)) << n;
+  }
+}
+
+TEST(TextForms, IntegerTextMatchesToString) {
+  const std::int32_t values[] = {0, 7, -7, 10, -150, 1555, -2147483647 - 1, 2147483647};
+  for (std::int32_t n : values) EXPECT_EQ(integerText(n), std::to_string(n));
+}
+
+// The separator comes from the calling thread's numeric locale.
+TEST(TextForms, FixedTextUsesTheNumericLocaleSeparator) {
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+  const char* chosen = nullptr;
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  for (const char* name : names) {
+    if (std::setlocale(LC_NUMERIC, name)) {
+      chosen = name;
+      break;
+    }
+  }
+  if (!chosen) GTEST_SKIP() << "no comma locale installed";
+  EXPECT_EQ(fixedText(Tenths{-123}), "-12,300000");
+  EXPECT_EQ(fixedText(Tenths{-123}), printfFixed(-123));
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(fixedText(Tenths{-123}), "-12.300000");
+}
+
+TEST(Reductions, TruncateAndRoundMoveTowardZero) {
+  EXPECT_EQ(truncateToTenth(22.857142857142858).count, 228);
+  EXPECT_EQ(truncateToTenth(-0.06).count, 0);
+  EXPECT_EQ(truncateToTenth(24.999999999999996).count, 249);
+  EXPECT_EQ(roundToTenth(-12.0).count, -119);
+  EXPECT_EQ(roundToTenth(-0.7).count, -6);
+  EXPECT_EQ(roundToTenth(-0.1).count, 0);
+  EXPECT_EQ(roundToTenth(14.35).count, 144);
+  EXPECT_EQ(roundToTenth(62.99999999999999).count, 630);
+  EXPECT_EQ(Tenths{-119}.value(), -11.9);
+}
+
+}  // namespace
+}  // namespace corvane
