@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# check.sh - builds Corvane and runs every test: installs what is missing, then runs the
-# release workflow and the compiler/optimisation matrix that must all give identical records.
+# check.sh - builds Corvane and runs every test: installs what is missing, then runs each job
+# under ci/jobs/ in name order. One job failing fails the run; each prints its own time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash ci/deps.sh
 
-presets=(release gcc-O0 gcc-O2 gcc-native clang-O0 clang-O2 clang-native)
-for preset in "${presets[@]}"; do
-  echo "=== workflow ${preset}"
+for job in ci/jobs/*.sh; do
+  echo "=== job ${job}"
   start=$SECONDS
-  cmake --workflow --preset "$preset"
-  echo "=== ${preset}: $((SECONDS - start)) s"
+  bash "$job"
+  echo "=== ${job}: $((SECONDS - start)) s"
 done
+echo "=== all jobs passed"

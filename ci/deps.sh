@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# deps.sh - installs what a fresh Debian 12 machine lacks for building and testing Corvane,
-# and generates the locales the text-form tests use. Safe to run again.
+# deps.sh - installs what a fresh Debian 12 machine lacks for building and testing Corvane
+# (the packages listed in ci/packages/*.txt, one per line, # for comments) and generates the
+# locales the text-form tests use. Safe to run again.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang libgtest-dev googletest locales binutils)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+mapfile -t packages < <(cat ci/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "deps.sh: installing ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
@@ -18,8 +22,6 @@ fi
 # A comma locale and one whose decimal separator is two bytes in UTF-8.
 for loc in de_DE ps_AF; do
   if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo localedef -i "$loc" -f UTF-8 "${loc}.UTF-8" || echo "deps.sh: could not generate ${loc}.UTF-8" >&2
   fi
 done
