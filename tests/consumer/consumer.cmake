@@ -2,6 +2,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(examples_build "${WORK}/examples")
+set(config_args "")
+if(CONFIG)
+  set(config_args --config "${CONFIG}")  # empty in a build without a build type
+endif()
 set(measurement 70 175 30 500 1)
 # What the hosts print for that measurement, with the text forms of the default locale.
 set(expected_output "bmi 22\\.800000\nfat % 17\\.700000\n")
@@ -47,7 +51,7 @@ endfunction()
 
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
-  run(out "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --config "${CONFIG}")
+  run(out "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" ${config_args})
 
 elseif(STEP STREQUAL "installed_tree")
   set(cmake_dir "${PREFIX}/${LIBDIR}/cmake/Corvane")
@@ -116,7 +120,7 @@ elseif(STEP STREQUAL "find_package")
   if(NOT found STREQUAL "Corvane_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/Corvane")
     message(FATAL_ERROR "find_package(Corvane) did not take the scratch prefix: ${found}")
   endif()
-  run(out "${CMAKE_COMMAND}" --build "${examples_build}" --config "${CONFIG}")
+  run(out "${CMAKE_COMMAND}" --build "${examples_build}" ${config_args})
   find_executable(host corvane_example_host)
   # CMake's build tree has the library's folder on the rpath, so no search path is set.
   run(out "${host}" ${measurement})
