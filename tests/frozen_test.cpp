@@ -30,7 +30,8 @@ std::map<int, std::string> readTable(const std::string& name) {
 
 std::string recordLine(int index) {
   const Inputs in = frozenInputs(index);
-  std::unique_ptr<BodyfatResults> r(getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
+  std::unique_ptr<BodyfatResults> r(
+      getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
   return canonicalLine(*r);
 }
 
@@ -39,7 +40,8 @@ TEST(Frozen, SampleRecordsAreIdentical) {
   const std::map<int, std::string> sample = readTable("frozen_sample.txt");
   ASSERT_EQ(sample.size(), static_cast<std::size_t>(kFrozenBlocks / kFrozenSampleStride));
   for (const auto& [index, expected] : sample) {
-    EXPECT_EQ(recordLine(index), expected) << "record " << index << " " << describe(frozenInputs(index));
+    EXPECT_EQ(recordLine(index), expected)
+        << "record " << index << " " << describe(frozenInputs(index));
   }
 }
 

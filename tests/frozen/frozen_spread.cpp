@@ -24,7 +24,9 @@ struct Random {
   }
 };
 
-int clampInt(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+int clampInt(int value, int low, int high) {
+  return value < low ? low : value > high ? high : value;
+}
 
 // A weight of n hundredths (or thousandths) of a kilogram: one correctly rounded division, the
 // same double a host gets from parsing the decimal.
@@ -124,7 +126,8 @@ std::uint64_t blockDigest(int block) {
   std::uint64_t hash = fnv1a("");
   for (int i = block * kFrozenBlockSize; i < (block + 1) * kFrozenBlockSize; ++i) {
     const Inputs in = frozenInputs(i);
-    std::unique_ptr<BodyfatResults> r(getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
+    std::unique_ptr<BodyfatResults> r(
+        getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
     hash = fnv1a(canonicalLine(*r) + "\n", hash);
   }
   return hash;

@@ -28,10 +28,11 @@ std::unique_ptr<BodyfatResults> evaluate(const Inputs& in) {
 int write(const std::string& dir) {
   std::ofstream digests(dir + "/frozen_digests.txt", std::ios::binary);
   std::ofstream sample(dir + "/frozen_sample.txt", std::ios::binary);
-  digests << "# Corvane frozen records: " << kFrozenRecords << " records in blocks of "
-          << kFrozenBlockSize << ", seed " << hex64(kFrozenSeed)
-          << "; per block: its number, then FNV-1a 64 of its canonical record lines.\n"
-          << "# Regenerate from the native release build: corvane_frozen_table write tests/frozen\n";
+  digests
+      << "# Corvane frozen records: " << kFrozenRecords << " records in blocks of "
+      << kFrozenBlockSize << ", seed " << hex64(kFrozenSeed)
+      << "; per block: its number, then FNV-1a 64 of its canonical record lines.\n"
+      << "# Regenerate from the native release build: corvane_frozen_table write tests/frozen\n";
   sample << "# Whole records of the frozen table: the index, then the canonical record line.\n";
   for (int block = 0; block < kFrozenBlocks; ++block) {
     digests << block << " " << hex64(blockDigest(block)) << "\n";
@@ -54,20 +55,42 @@ std::string bandOf(int age) {
 // Names every region the spread must reach, with how many records reach it.
 int coverage() {
   std::map<std::string, int> hits;
-  const char* goals[] = {
-      "water 20", "water 70", "fat 5", "fat 50", "muscle 15", "muscle 75", "subcutaneous 10",
-      "protein 10", "protein 50", "bone 1", "bone 2% of weight", "bone 15% of weight",
-      "visceral 1", "visceral 20", "body age -10", "body age +10", "bmi 0", "bmr < 0",
-      "standard weight <= 0", "obesity 0", "obesity 1", "obesity 2", "obesity 3", "obesity 4",
-      "divisor sign change male", "divisor sign change female", "weight 220"};
+  const char* goals[] = {"water 20",
+                         "water 70",
+                         "fat 5",
+                         "fat 50",
+                         "muscle 15",
+                         "muscle 75",
+                         "subcutaneous 10",
+                         "protein 10",
+                         "protein 50",
+                         "bone 1",
+                         "bone 2% of weight",
+                         "bone 15% of weight",
+                         "visceral 1",
+                         "visceral 20",
+                         "body age -10",
+                         "body age +10",
+                         "bmi 0",
+                         "bmr < 0",
+                         "standard weight <= 0",
+                         "obesity 0",
+                         "obesity 1",
+                         "obesity 2",
+                         "obesity 3",
+                         "obesity 4",
+                         "divisor sign change male",
+                         "divisor sign change female",
+                         "weight 220"};
   for (const char* goal : goals) hits[goal] = 0;
   for (const char* band : {"1-4", "5-9", "10-14", "15-17", "18+"}) {
     for (const char* sex : {" male", " female"}) hits[std::string("age ") + band + sex] = 0;
   }
 
-  auto tenths = [](const std::string& text) { return std::atoi(text.c_str()) * 10 +
-                                                     (text[0] == '-' ? -1 : 1) *
-                                                         (text[text.find('.') + 1] - '0'); };
+  auto tenths = [](const std::string& text) {
+    return std::atoi(text.c_str()) * 10 +
+           (text[0] == '-' ? -1 : 1) * (text[text.find('.') + 1] - '0');
+  };
   for (int i = 0; i < kFrozenRecords; ++i) {
     const Inputs in = frozenInputs(i);
     const auto r = evaluate(in);
@@ -99,8 +122,8 @@ int coverage() {
       const int bone = tenths(r->boneMass);
       if (bone > 10 && bone == static_cast<int>(low)) ++hits["bone 2% of weight"];
       if (bone > 10 && bone == static_cast<int>(high)) ++hits["bone 15% of weight"];
-      const bool nearSignChange = male ? (in.adc == 29 || in.adc == 30)
-                                       : (in.adc >= 25 && in.adc <= 31);
+      const bool nearSignChange =
+          male ? (in.adc == 29 || in.adc == 30) : (in.adc >= 25 && in.adc <= 31);
       if (nearSignChange) ++hits[male ? "divisor sign change male" : "divisor sign change female"];
     }
     if (in.age >= 18) {
