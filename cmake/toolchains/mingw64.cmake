@@ -4,6 +4,8 @@
 # The runtime DLLs (libstdc++, libgcc, winpthread) are found through WINEPATH, so host and
 # library share one C++ runtime, as the record's std::string requires. The wine prefix is
 # CORVANE_WINEPREFIX; initialise it once with `wineboot --init` before running tests in parallel.
+# Windows finds Corvane.dll next to the program, so the mingw64 preset puts every program and the
+# DLL in one directory (CMAKE_RUNTIME_OUTPUT_DIRECTORY).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
