@@ -25,3 +25,29 @@ function(corvane_exact_arithmetic_link target)
     target_link_options(${target} PRIVATE -fno-fast-math -fno-unsafe-math-optimizations)
   endif()
 endfunction()
+
+# -Ofast is the one flag the library cannot undo: with it on the link line, GCC and Clang link
+# crtfastmath.o into the shared library whatever -fno-fast-math follows (-ffast-math and
+# -funsafe-math-optimizations are cancelled by their negations, -Ofast is not), and its
+# constructor turns on flush-to-zero for the whole host process. Such a build stops here.
+function(corvane_refuse_unsafe_link_flags)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  set(configs ${CMAKE_BUILD_TYPE} ${CMAKE_CONFIGURATION_TYPES})
+  set(variables CMAKE_CXX_FLAGS CMAKE_SHARED_LINKER_FLAGS)
+  foreach(config IN LISTS configs)
+    string(TOUPPER "${config}" config)
+    list(APPEND variables CMAKE_CXX_FLAGS_${config} CMAKE_SHARED_LINKER_FLAGS_${config})
+  endforeach()
+  foreach(variable IN LISTS variables)
+    if(" ${${variable}} " MATCHES "[ \t]-Ofast[ \t]")
+      message(FATAL_ERROR
+        "${variable} contains -Ofast. Corvane cannot be built with it: -Ofast links "
+        "crtfastmath.o into the shared library, which turns on flush-to-zero for the whole host "
+        "process, and no later flag removes it. Use -O3 instead (-ffast-math is accepted: the "
+        "library's own targets override it and its records stay identical).")
+    endif()
+  endforeach()
+endfunction()
+corvane_refuse_unsafe_link_flags()

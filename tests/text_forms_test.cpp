@@ -57,7 +57,8 @@ TEST(TextForms, IntegerTextMatchesToString) {
 
 // The separator comes from the calling thread's numeric locale.
 TEST(TextForms, FixedTextUsesTheNumericLocaleSeparator) {
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+  // The last is the Windows name (msvcrt has no UTF-8 locales).
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"};
   const char* chosen = nullptr;
   const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
   for (const char* name : names) {

@@ -10,6 +10,12 @@
 #error "Corvane's model must not be compiled with -ffast-math/-Ofast: its results would change"
 #endif
 
+// -ffinite-math-only lets the compiler assume no infinities, but a bmi of 0 makes the water and
+// fat divisors 0 and the clamps must see the infinite quotient.
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+#error "Corvane's model must not be compiled with -ffinite-math-only: it relies on infinities"
+#endif
+
 // x87 arithmetic keeps intermediates in 80 bits: 50 * 0.898 then truncates to 44.8, not 44.9.
 // Every operation must round to double on its own (SSE2 on 32-bit x86: -msse2 -mfpmath=sse).
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# 30-cross.sh [TARGET...|all] - the same tests, frozen table included, on every other platform and
+# flag set integrators use: aarch64, armhf, i386 and mingw64 cross builds (run under qemu-user,
+# the i386 sysroot's loader and wine64), g++ and clang++ with -ffast-math, and the refusal of
+# -Ofast. Installs the packages a target needs when they are missing; prints each target's time.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+all=(aarch64 armhf i386 mingw64 gcc-fast-math clang-fast-math ofast)
+if (($# == 0)) || [ "$1" = all ]; then targets=("${all[@]}"); else targets=("$@"); fi
+
+packages_for() {
+  case $1 in
+    aarch64) echo g++-aarch64-linux-gnu qemu-user ;;
+    armhf) echo g++-arm-linux-gnueabihf qemu-user ;;
+    i386) echo g++-i686-linux-gnu qemu-user ;;
+    mingw64) echo g++-mingw-w64-x86-64-posix wine64 ;;
+    gcc-fast-math | clang-fast-math | ofast) echo ;;
+    *) echo "30-cross.sh: unknown target $1 (one of: ${all[*]})" >&2; exit 2 ;;
+  esac
+}
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+wine_prefix="$PWD/build/wineprefix"
+wine_init() {
+  # Once per prefix, before the tests start wine in parallel.
+  [ -f "$wine_prefix/system.reg" ] && return 0
+  mkdir -p "$wine_prefix"
+  WINEPREFIX=$wine_prefix WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -w
+  [ -f "$wine_prefix/system.reg" ] || { echo "30-cross.sh: wineboot --init failed" >&2; exit 1; }
+}
+
+run() {
+  local target=$1
+  case $target in
+    ofast)
+      # -Ofast cannot be undone on the link line, so configuring with it must stop, saying why.
+      local log=build/ofast-configure.log
+      if cmake -S . -B build/ofast -G Ninja -DCMAKE_CXX_FLAGS=-Ofast >"$log" 2>&1; then
+        echo "30-cross.sh: configuring with -Ofast succeeded; it must be refused" >&2
+        exit 1
+      fi
+      grep -q "contains -Ofast" "$log" || { cat "$log" >&2; exit 1; }
+      echo "-Ofast refused as expected"
+      ;;
+    i386)
+      if /usr/i686-linux-gnu/lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+        cmake --workflow --preset i386 --fresh
+      else
+        echo "this kernel cannot run i386 programs natively: tests under qemu-i386"
+        cmake --preset i386 --fresh -DCORVANE_I386_QEMU=ON
+        cmake --build --preset i386
+        ctest --preset i386
+      fi
+      ;;
+    mingw64)
+      wine_init
+      cmake --workflow --preset mingw64 --fresh
+      WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -w
+      ;;
+    *) cmake --workflow --preset "$target" --fresh ;;
+  esac
+}
+
+for target in "${targets[@]}"; do
+  read -r -a packages <<<"$(packages_for "$target")"
+  ((${#packages[@]} == 0)) || install_missing "${packages[@]}"
+done
+for target in "${targets[@]}"; do
+  echo "--- ${target}"
+  start=$SECONDS
+  run "$target"
+  echo "--- ${target}: $((SECONDS - start)) s"
+done
