@@ -78,7 +78,7 @@ ModelValues evaluateValues(double weight, std::int32_t height, std::int32_t age,
 
 BodyfatResults* snprintfCall(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                              std::int32_t sex) {
-  std::unique_ptr<BodyfatResults> record(new BodyfatResults());
+  std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (!inputsAccepted(weight, height, age, adc, sex)) return record.release();
   const ModelValues v = evaluateValues(weight, height, age, adc, sex);
   BodyfatResults& r = *record;
@@ -104,7 +104,7 @@ BodyfatResults* snprintfCall(double weight, std::int32_t height, std::int32_t ag
 
 BodyfatResults* modelOnlyCall(double weight, std::int32_t height, std::int32_t age,
                               std::int32_t adc, std::int32_t sex, ModelValues& values) {
-  std::unique_ptr<BodyfatResults> record(new BodyfatResults());
+  std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (!inputsAccepted(weight, height, age, adc, sex)) return record.release();
   values = evaluateValues(weight, height, age, adc, sex);
   writeNumbers(*record, values.obesityLevel, weight, height, age, adc, sex);

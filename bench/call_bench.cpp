@@ -125,20 +125,26 @@ void rejectedCall(benchmark::State& state) {
 }
 BENCHMARK(rejectedCall)->UseRealTime();
 
-void threadCounts(benchmark::internal::Benchmark* b) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int n : {1, 2, 4, 8}) b->Threads(n);
-  if (cores != 1 && cores != 2 && cores != 4 && cores != 8) b->Threads(cores);
-}
-
+// The single-thread comparisons run before any other thread exists: once a process has had a
+// second thread, glibc's malloc and stdio take their atomic paths for good, and every figure
+// after that includes them.
 void mixedLibrary(benchmark::State& state) { runOver(state, mixedSet(), libraryCall); }
-BENCHMARK(mixedLibrary)->UseRealTime()->Apply(threadCounts);
+BENCHMARK(mixedLibrary)->UseRealTime()->Threads(1);
 
 void mixedSnprintf(benchmark::State& state) { runOver(state, mixedSet(), printfCall); }
 BENCHMARK(mixedSnprintf)->UseRealTime();
 
 void mixedArithmeticOnly(benchmark::State& state) { runOver(state, mixedSet(), arithmeticCall); }
 BENCHMARK(mixedArithmeticOnly)->UseRealTime();
+
+// 1 thread last, so that the rate the others are held against is measured in the same state.
+void threadCounts(benchmark::internal::Benchmark* b) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (int n : {2, 4, 8}) b->Threads(n);
+  if (cores != 1 && cores != 2 && cores != 4 && cores != 8) b->Threads(cores);
+  b->Threads(1);
+}
+BENCHMARK(mixedLibrary)->Name("mixedLibraryThreads")->UseRealTime()->Apply(threadCounts);
 
 // The console table, then the figures that matter side by side.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -173,9 +179,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                 std::thread::hardware_concurrency());
     std::printf("  threads   calls/s      vs threads x 1-thread rate\n");
     for (const auto& [key, ns] : nanoseconds_) {
-      if (key.first != "mixedLibrary") continue;
+      if (key.first != "mixedLibraryThreads") continue;
       const double rate = 1e9 / ns;
-      const double scaling = rate / (key.second * (1e9 / library));
+      const double scaling = rate / (key.second * (1e9 / find("mixedLibraryThreads", 1)));
       std::printf("  %7d   %10.3e   %5.2f\n", key.second, rate, scaling);
     }
   }

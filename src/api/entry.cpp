@@ -28,14 +28,16 @@ void writeDiagnosticLine(double weight, std::int32_t height, std::int32_t age, s
   // printf/std::cout output is then silently dropped. Byte orientation keeps both working:
   // the synchronised std::wcout still writes through it.
   if (std::fwide(stdout, 0) == 0) std::fwide(stdout, -1);
-  std::wcout << L"[input params invalid] weight:" << weight << L" height:" << height
-             << L" age:" << age << L" adc:" << adc << L" sex:" << sex << std::endl;
+  std::wcout << L"[input params invalid] weight:" << weight << L" height:" << height << L" age:"
+             << age << L" adc:" << adc << L" sex:" << sex << std::endl;
 }
 
 BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::int32_t age,
                                       std::int32_t adc, std::int32_t sex) {
   // Owned here until returned, so a std::bad_alloc from a text does not leak the record.
-  std::unique_ptr<BodyfatResults> record(new BodyfatResults());
+  // Default-initialised: the member initialisers already give sixteen empty texts and zeros,
+  // and the "()" form would first clear all ~560 bytes with a string store (a tenth of a call).
+  std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (inputsAccepted(weight, height, age, adc, sex)) {
     evaluateBodyComposition(*record, weight, height, age, adc, sex);
   } else {
@@ -46,10 +48,7 @@ BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::i
 
 }  // namespace corvane
 
-extern "C" CORVANE_API BodyfatResults* CORVANE_CALL getBodyfatResults(double weight,
-                                                                      std::int32_t height,
-                                                                      std::int32_t age,
-                                                                      std::int32_t adc,
-                                                                      std::int32_t sex) {
+extern "C" CORVANE_API BodyfatResults* CORVANE_CALL getBodyfatResults(
+    double weight, std::int32_t height, std::int32_t age, std::int32_t adc, std::int32_t sex) {
   return corvane::computeBodyfatResults(weight, height, age, adc, sex);
 }
