@@ -36,7 +36,7 @@ BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::i
                                       std::int32_t adc, std::int32_t sex) {
   // Owned here until returned, so a std::bad_alloc from a text does not leak the record.
   // Default-initialised: the member initialisers already give sixteen empty texts and zeros,
-  // and the "()" form would first clear all ~560 bytes with a string store (a tenth of a call).
+  // and the "()" form would first zero all ~560 bytes (a rep stos: a tenth of a call).
   std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (inputsAccepted(weight, height, age, adc, sex)) {
     evaluateBodyComposition(*record, weight, height, age, adc, sex);

@@ -20,25 +20,6 @@
 namespace corvane {
 namespace {
 
-struct Separator {
-  const char* bytes;
-  std::size_t length;
-};
-
-// The decimal separator of the calling thread's numeric locale, as "%f" uses it; it may be
-// several bytes (the Arabic decimal separator U+066B is two in UTF-8). nl_langinfo reads the
-// thread's locale, unlike the shared buffer localeconv() fills on POSIX systems.
-Separator decimalSeparator() {
-#if defined(_WIN32)
-  const char* bytes = std::localeconv()->decimal_point;
-#else
-  const char* bytes = nl_langinfo(RADIXCHAR);
-#endif
-  // One byte in nearly every locale: strlen only for the others.
-  if (bytes[0] != '\0' && bytes[1] == '\0') return {bytes, 1};
-  return {bytes, std::strlen(bytes)};
-}
-
 std::uint32_t magnitude(std::int32_t n) {
   std::uint32_t u = static_cast<std::uint32_t>(n);
   return n < 0 ? 0u - u : u;
@@ -59,7 +40,7 @@ constexpr char kZeros[] = "0000000000000000000000";
 constexpr std::size_t kShort = 15;  // the inline capacity of std::string; every model text fits
 
 // Any length and any separator: the text is written into its string byte by byte.
-std::string spelledText(bool negative, std::uint32_t whole, const Separator* separator,
+std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparator* separator,
                         std::uint32_t tenth) {
   const std::size_t headLength = (negative ? 1 : 0) + digitCount(whole);
   const std::size_t length = headLength + (separator ? separator->length + 6 : 0);
@@ -144,8 +125,20 @@ inline std::string finish(unsigned __int128 bytes, std::size_t length) {
 
 }  // namespace
 
-std::string fixedText(Tenths value) {
-  const Separator separator = decimalSeparator();
+DecimalSeparator decimalSeparator() {
+#if defined(_WIN32)
+  const char* bytes = std::localeconv()->decimal_point;
+#else
+  const char* bytes = nl_langinfo(RADIXCHAR);
+#endif
+  // One byte in nearly every locale: strlen only for the others.
+  if (bytes[0] != '\0' && bytes[1] == '\0') return {bytes, 1};
+  return {bytes, std::strlen(bytes)};
+}
+
+std::string fixedText(Tenths value) { return fixedText(value, decimalSeparator()); }
+
+std::string fixedText(Tenths value, const DecimalSeparator& separator) {
   const std::uint32_t tenths = magnitude(value.count);
   const bool negative = value.count < 0;
 #if defined(CORVANE_PACKED_TEXTS)

@@ -74,13 +74,15 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
   const Tenths shownFat = roundToTenth(fat);
   const Tenths shownMuscle = truncateToTenth(muscle);
   const Tenths shownProtein = truncateToTenth(protein);
-  record.bmi = fixedText(bmi);
-  record.fatPercent = fixedText(shownFat);
-  record.boneMass = fixedText(truncateToTenth(bone));
-  record.musclePercent = fixedText(shownMuscle);
-  record.waterPercent = fixedText(truncateToTenth(water));
-  record.subcutaneousFatPercent = fixedText(truncateToTenth(subcutaneousFat));
-  record.proteinPercent = fixedText(shownProtein);
+  // Read once: the thread's numeric locale cannot change during the call.
+  const DecimalSeparator separator = decimalSeparator();
+  record.bmi = fixedText(bmi, separator);
+  record.fatPercent = fixedText(shownFat, separator);
+  record.boneMass = fixedText(truncateToTenth(bone), separator);
+  record.musclePercent = fixedText(shownMuscle, separator);
+  record.waterPercent = fixedText(truncateToTenth(water), separator);
+  record.subcutaneousFatPercent = fixedText(truncateToTenth(subcutaneousFat), separator);
+  record.proteinPercent = fixedText(shownProtein, separator);
   record.visceralFatLevel = integerText(visceralFat);
   record.bmr = integerText(metabolicRate);
   record.bodyAge = integerText(shownBodyAge);
@@ -89,12 +91,12 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
   const double difference = weightDifference(weight, standard);
   const double deviation = weightDeviation(difference, standard);
   const Tenths fatMass = massFromPercent(weight, shownFat);
-  record.standardWeight = fixedText(standard);
-  record.weightDifference = fixedText(roundToTenth(difference));
-  record.fatMass = fixedText(fatMass);
-  record.leanBodyMass = fixedText(leanBodyMass(weight, fatMass));
-  record.muscleMass = fixedText(massFromPercent(weight, shownMuscle));
-  record.proteinMass = fixedText(massFromPercent(weight, shownProtein));
+  record.standardWeight = fixedText(standard, separator);
+  record.weightDifference = fixedText(roundToTenth(difference), separator);
+  record.fatMass = fixedText(fatMass, separator);
+  record.leanBodyMass = fixedText(leanBodyMass(weight, fatMass), separator);
+  record.muscleMass = fixedText(massFromPercent(weight, shownMuscle), separator);
+  record.proteinMass = fixedText(massFromPercent(weight, shownProtein), separator);
 
   record.obesityLevel = obesityLevel(deviation);
   record.weight = weight;
