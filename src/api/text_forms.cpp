@@ -34,9 +34,9 @@ std::size_t digitCount(std::uint32_t u) {
   return n;
 }
 
-// Longer than any text, so that a text starts as a constant-length copy of this prefix: the
-// string constructor is then inlined, where (count, char) calls into the standard library.
-constexpr char kZeros[] = "0000000000000000000000";
+// A short text starts as a constant-length copy of these: that string constructor is inlined,
+// where (count, char) calls into the standard library.
+constexpr char kZeros[] = "000000000000000";
 constexpr std::size_t kShort = 15;  // the inline capacity of std::string; every model text fits
 
 // Any length and any separator: the text is written into its string byte by byte.
@@ -44,7 +44,7 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
                         std::uint32_t tenth) {
   const std::size_t headLength = (negative ? 1 : 0) + digitCount(whole);
   const std::size_t length = headLength + (separator ? separator->length + 6 : 0);
-  std::string text(kZeros, length <= kShort ? kShort : length);
+  std::string text = length <= kShort ? std::string(kZeros, kShort) : std::string(length, '0');
   char* out = &text[0];
   if (negative) out[0] = '-';
   char* digit = out + headLength;
