@@ -2,6 +2,7 @@
 #include "api/text_forms.h"
 
 #include <cstring>
+#include <new>
 
 #if defined(_WIN32)
 #include <clocale>
@@ -103,22 +104,52 @@ inline Digits asciiDigits(std::uint32_t u) {
   return {(digits | 0x3030303030303030ull) >> (8 * leading), 8 - leading};
 }
 
-// One 16-byte store. The move into the record's field copies the text with two overlapping
-// 8-byte loads; from a text written byte by byte, or as two 8-byte halves, the second load
-// spans several stores and waits for them to retire instead of being forwarded (it was a
-// quarter of a call's time).
-inline std::string finish(unsigned __int128 bytes, std::size_t length) {
-  std::string text(kZeros, kShort);
-  char* out = &text[0];  // 15 bytes and the terminator: byte 15 of `bytes` is always 0
+// A text of at most 15 bytes in registers: byte i of the text is bits 8i..8i+7. Each packer
+// returns the length, or 0 when the text does not fit (or the separator is over two bytes).
+inline std::size_t packFixed(Tenths value, const DecimalSeparator& separator,
+                             unsigned __int128& text) {
+  const std::uint32_t tenths = magnitude(value.count);
+  if (tenths >= 1000000000 || separator.length > 2) return 0;
+  const Digits digits = asciiDigits(tenths / 10);
+  const std::size_t sign = value.count < 0 ? 1 : 0;
+  const std::size_t length = sign + digits.length + separator.length + 6;
+  if (length > kShort) return 0;
+  // The tail, separator to the last zero, is at most 8 bytes.
+  std::uint64_t tail = static_cast<unsigned char>(separator.bytes[0]);
+  if (separator.length == 2)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(separator.bytes[1])) << 8;
+  tail |= (0x303030303000ull | ('0' + tenths % 10)) << (8 * separator.length);
+  text = static_cast<unsigned __int128>(tail) << (8 * digits.length) | digits.bytes;
+  if (sign) text = text << 8 | '-';
+  return length;
+}
+
+inline std::size_t packInteger(std::int32_t n, unsigned __int128& text) {
+  const std::uint32_t u = magnitude(n);
+  if (u >= 100000000) return 0;
+  const Digits digits = asciiDigits(u);
+  text = digits.bytes;
+  if (n >= 0) return digits.length;
+  text = text << 8 | '-';
+  return digits.length + 1;
+}
+
+// Makes `field` a string of exactly `length` bytes in its own inline buffer: no temporary
+// string, so no variable-length copy out of one (a call into memcpy per field, a third of the
+// whole call's time). The string object is recreated in place, as a member may be; the
+// constant-length constructor cannot allocate or throw, and the text is one 16-byte store.
+inline void storeText(std::string& field, unsigned __int128 text, std::size_t length) {
+  field.~basic_string();
+  std::string* fresh = ::new (static_cast<void*>(&field)) std::string(kZeros, kShort);
+  char* out = &(*fresh)[0];  // 15 bytes and the terminator: byte 15 of `text` is always 0
 #if defined(__SSE2__)
-  const auto high = static_cast<long long>(static_cast<std::uint64_t>(bytes >> 64));
-  const auto low = static_cast<long long>(static_cast<std::uint64_t>(bytes));
+  const auto high = static_cast<long long>(static_cast<std::uint64_t>(text >> 64));
+  const auto low = static_cast<long long>(static_cast<std::uint64_t>(text));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set_epi64x(high, low));
 #else
-  std::memcpy(out, &bytes, 16);
+  std::memcpy(out, &text, sizeof text);
 #endif
-  text.erase(length);
-  return text;
+  fresh->erase(length);
 }
 
 #endif  // CORVANE_PACKED_TEXTS
@@ -139,40 +170,38 @@ DecimalSeparator decimalSeparator() {
 std::string fixedText(Tenths value) { return fixedText(value, decimalSeparator()); }
 
 std::string fixedText(Tenths value, const DecimalSeparator& separator) {
-  const std::uint32_t tenths = magnitude(value.count);
-  const bool negative = value.count < 0;
-#if defined(CORVANE_PACKED_TEXTS)
-  // Every model value fits 15 bytes: sign, up to 8 digits, separator, tenth and "00000".
-  if (tenths < 1000000000 && separator.length <= 2) {
-    const Digits digits = asciiDigits(tenths / 10);
-    const std::size_t length = (negative ? 1 : 0) + digits.length + separator.length + 6;
-    if (length <= kShort) {
-      // The tail, separator to the last zero, is at most 8 bytes.
-      std::uint64_t tail = static_cast<unsigned char>(separator.bytes[0]);
-      if (separator.length == 2)
-        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(separator.bytes[1])) << 8;
-      tail |= (0x303030303000ull | ('0' + tenths % 10)) << (8 * separator.length);
-      unsigned __int128 text = static_cast<unsigned __int128>(tail) << (8 * digits.length);
-      text |= digits.bytes;
-      if (negative) text = text << 8 | '-';
-      return finish(text, length);
-    }
-  }
-#endif
-  return spelledText(negative, tenths / 10, &separator, tenths % 10);
+  std::string text;
+  writeFixedText(text, value, separator);
+  return text;
 }
 
 std::string integerText(std::int32_t n) {
-  const std::uint32_t u = magnitude(n);
+  std::string text;
+  writeIntegerText(text, n);
+  return text;
+}
+
+void writeFixedText(std::string& field, Tenths value, const DecimalSeparator& separator) {
 #if defined(CORVANE_PACKED_TEXTS)
-  if (u < 100000000) {
-    const Digits digits = asciiDigits(u);
-    if (n < 0)
-      return finish(static_cast<unsigned __int128>(digits.bytes) << 8 | '-', digits.length + 1);
-    return finish(digits.bytes, digits.length);
+  unsigned __int128 text;
+  if (const std::size_t length = packFixed(value, separator, text)) {
+    storeText(field, text, length);
+    return;
   }
 #endif
-  return spelledText(n < 0, u, nullptr, 0);
+  const std::uint32_t tenths = magnitude(value.count);
+  field = spelledText(value.count < 0, tenths / 10, &separator, tenths % 10);
+}
+
+void writeIntegerText(std::string& field, std::int32_t n) {
+#if defined(CORVANE_PACKED_TEXTS)
+  unsigned __int128 text;
+  if (const std::size_t length = packInteger(n, text)) {
+    storeText(field, text, length);
+    return;
+  }
+#endif
+  field = spelledText(n < 0, magnitude(n), nullptr, 0);
 }
 
 }  // namespace corvane

@@ -30,6 +30,12 @@ std::string fixedText(Tenths value, const DecimalSeparator& separator);
 // Decimal text of n: "-" when negative, no leading zeros or blanks.
 std::string integerText(std::int32_t n);
 
+// The same texts written straight into a record's field, which then holds a string of exactly
+// the text's length, as if the returned string had been moved into it. Every text of the model
+// fits the string's inline buffer, so neither allocates.
+void writeFixedText(std::string& field, Tenths value, const DecimalSeparator& separator);
+void writeIntegerText(std::string& field, std::int32_t n);
+
 }  // namespace corvane
 
 #endif  // CORVANE_API_TEXT_FORMS_H

@@ -76,27 +76,27 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
   const Tenths shownProtein = truncateToTenth(protein);
   // Read once: the thread's numeric locale cannot change during the call.
   const DecimalSeparator separator = decimalSeparator();
-  record.bmi = fixedText(bmi, separator);
-  record.fatPercent = fixedText(shownFat, separator);
-  record.boneMass = fixedText(truncateToTenth(bone), separator);
-  record.musclePercent = fixedText(shownMuscle, separator);
-  record.waterPercent = fixedText(truncateToTenth(water), separator);
-  record.subcutaneousFatPercent = fixedText(truncateToTenth(subcutaneousFat), separator);
-  record.proteinPercent = fixedText(shownProtein, separator);
-  record.visceralFatLevel = integerText(visceralFat);
-  record.bmr = integerText(metabolicRate);
-  record.bodyAge = integerText(shownBodyAge);
+  writeFixedText(record.bmi, bmi, separator);
+  writeFixedText(record.fatPercent, shownFat, separator);
+  writeFixedText(record.boneMass, truncateToTenth(bone), separator);
+  writeFixedText(record.musclePercent, shownMuscle, separator);
+  writeFixedText(record.waterPercent, truncateToTenth(water), separator);
+  writeFixedText(record.subcutaneousFatPercent, truncateToTenth(subcutaneousFat), separator);
+  writeFixedText(record.proteinPercent, shownProtein, separator);
+  writeIntegerText(record.visceralFatLevel, visceralFat);
+  writeIntegerText(record.bmr, metabolicRate);
+  writeIntegerText(record.bodyAge, shownBodyAge);
 
   const Tenths standard = standardWeight(height, sex);
   const double difference = weightDifference(weight, standard);
   const double deviation = weightDeviation(difference, standard);
   const Tenths fatMass = massFromPercent(weight, shownFat);
-  record.standardWeight = fixedText(standard, separator);
-  record.weightDifference = fixedText(roundToTenth(difference), separator);
-  record.fatMass = fixedText(fatMass, separator);
-  record.leanBodyMass = fixedText(leanBodyMass(weight, fatMass), separator);
-  record.muscleMass = fixedText(massFromPercent(weight, shownMuscle), separator);
-  record.proteinMass = fixedText(massFromPercent(weight, shownProtein), separator);
+  writeFixedText(record.standardWeight, standard, separator);
+  writeFixedText(record.weightDifference, roundToTenth(difference), separator);
+  writeFixedText(record.fatMass, fatMass, separator);
+  writeFixedText(record.leanBodyMass, leanBodyMass(weight, fatMass), separator);
+  writeFixedText(record.muscleMass, massFromPercent(weight, shownMuscle), separator);
+  writeFixedText(record.proteinMass, massFromPercent(weight, shownProtein), separator);
 
   record.obesityLevel = obesityLevel(deviation);
   record.weight = weight;
