@@ -125,9 +125,8 @@ void rejectedCall(benchmark::State& state) {
 }
 BENCHMARK(rejectedCall)->UseRealTime();
 
-// The single-thread comparisons run before any other thread exists: once a process has had a
-// second thread, glibc's malloc and stdio take their atomic paths for good, and every figure
-// after that includes them.
+// The single-thread comparisons run before the threaded runs: placed after them, the snprintf
+// baseline and the arithmetic measured up to twice as slow, which would flatter the library.
 void mixedLibrary(benchmark::State& state) { runOver(state, mixedSet(), libraryCall); }
 BENCHMARK(mixedLibrary)->UseRealTime()->Threads(1);
 
