@@ -106,8 +106,9 @@ inline Digits asciiDigits(std::uint32_t u) {
 
 // A text of at most 15 bytes in registers: byte i of the text is bits 8i..8i+7. Each packer
 // returns the length, or 0 when the text does not fit (or the separator is over two bytes).
-inline std::size_t packFixed(Tenths value, const DecimalSeparator& separator,
-                             unsigned __int128& text) {
+__extension__ typedef unsigned __int128 Packed;  // __extension__: quiet under -pedantic
+
+inline std::size_t packFixed(Tenths value, const DecimalSeparator& separator, Packed& text) {
   const std::uint32_t tenths = magnitude(value.count);
   if (tenths >= 1000000000 || separator.length > 2) return 0;
   const Digits digits = asciiDigits(tenths / 10);
@@ -119,12 +120,12 @@ inline std::size_t packFixed(Tenths value, const DecimalSeparator& separator,
   if (separator.length == 2)
     tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(separator.bytes[1])) << 8;
   tail |= (0x303030303000ull | ('0' + tenths % 10)) << (8 * separator.length);
-  text = static_cast<unsigned __int128>(tail) << (8 * digits.length) | digits.bytes;
+  text = static_cast<Packed>(tail) << (8 * digits.length) | digits.bytes;
   if (sign) text = text << 8 | '-';
   return length;
 }
 
-inline std::size_t packInteger(std::int32_t n, unsigned __int128& text) {
+inline std::size_t packInteger(std::int32_t n, Packed& text) {
   const std::uint32_t u = magnitude(n);
   if (u >= 100000000) return 0;
   const Digits digits = asciiDigits(u);
@@ -138,7 +139,7 @@ inline std::size_t packInteger(std::int32_t n, unsigned __int128& text) {
 // string, so no variable-length copy out of one (a call into memcpy per field, a third of the
 // whole call's time). The string object is recreated in place, as a member may be; the
 // constant-length constructor cannot allocate or throw, and the text is one 16-byte store.
-inline void storeText(std::string& field, unsigned __int128 text, std::size_t length) {
+inline void storeText(std::string& field, Packed text, std::size_t length) {
   field.~basic_string();
   std::string* fresh = ::new (static_cast<void*>(&field)) std::string(kZeros, kShort);
   char* out = &(*fresh)[0];  // 15 bytes and the terminator: byte 15 of `text` is always 0
@@ -183,7 +184,7 @@ std::string integerText(std::int32_t n) {
 
 void writeFixedText(std::string& field, Tenths value, const DecimalSeparator& separator) {
 #if defined(CORVANE_PACKED_TEXTS)
-  unsigned __int128 text;
+  Packed text;
   if (const std::size_t length = packFixed(value, separator, text)) {
     storeText(field, text, length);
     return;
@@ -195,7 +196,7 @@ void writeFixedText(std::string& field, Tenths value, const DecimalSeparator& se
 
 void writeIntegerText(std::string& field, std::int32_t n) {
 #if defined(CORVANE_PACKED_TEXTS)
-  unsigned __int128 text;
+  Packed text;
   if (const std::size_t length = packInteger(n, text)) {
     storeText(field, text, length);
     return;
