@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -47,6 +48,33 @@ TEST(TextForms, FixedTextMatchesPrintfOverASeededSample) {
   for (int i = 0; i < 200000; ++i) {
     const std::int32_t n = any(random);
     ASSERT_EQ(fixedText(Tenths{n}), printfFixed(n)) << n;
+  }
+}
+
+// Whatever the separator's length: none, one byte, two (U+066B in UTF-8), four (past the inline
+// fast path), each with texts short and long enough to leave the string's inline buffer.
+TEST(TextForms, FixedTextPlacesSeparatorsOfAnyLength) {
+  const char* separators[] = {"", ".", ",", "\xd9\xab", "\xe2\x80\xa4\x2e"};
+  const std::int32_t counts[] = {0,
+                                 5,
+                                 -5,
+                                 123,
+                                 -552,
+                                 99999999,
+                                 1000000000,
+                                 -1000000000,
+                                 22000000,
+                                 std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()};
+  for (const char* bytes : separators) {
+    const DecimalSeparator separator{bytes, std::strlen(bytes)};
+    for (std::int32_t n : counts) {
+      std::string expected = printfFixed(n);  // the C locale: a point
+      expected.replace(expected.find('.'), 1, bytes);
+      const std::string text = fixedText(Tenths{n}, separator);
+      EXPECT_EQ(text, expected) << n << " with a separator of " << separator.length << " bytes";
+      EXPECT_EQ(text.size(), std::strlen(text.c_str()));
+    }
   }
 }
 

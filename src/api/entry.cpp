@@ -35,7 +35,9 @@ void writeDiagnosticLine(double weight, std::int32_t height, std::int32_t age, s
 BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::int32_t age,
                                       std::int32_t adc, std::int32_t sex) {
   // Owned here until returned, so a std::bad_alloc from a text does not leak the record.
-  std::unique_ptr<BodyfatResults> record(new BodyfatResults());
+  // Default-initialised: the member initialisers already give sixteen empty texts and zeros,
+  // and the "()" form would first zero all ~560 bytes (a rep stos: a tenth of a call).
+  std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (inputsAccepted(weight, height, age, adc, sex)) {
     evaluateBodyComposition(*record, weight, height, age, adc, sex);
   } else {

@@ -74,27 +74,29 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
   const Tenths shownFat = roundToTenth(fat);
   const Tenths shownMuscle = truncateToTenth(muscle);
   const Tenths shownProtein = truncateToTenth(protein);
-  record.bmi = fixedText(bmi);
-  record.fatPercent = fixedText(shownFat);
-  record.boneMass = fixedText(truncateToTenth(bone));
-  record.musclePercent = fixedText(shownMuscle);
-  record.waterPercent = fixedText(truncateToTenth(water));
-  record.subcutaneousFatPercent = fixedText(truncateToTenth(subcutaneousFat));
-  record.proteinPercent = fixedText(shownProtein);
-  record.visceralFatLevel = integerText(visceralFat);
-  record.bmr = integerText(metabolicRate);
-  record.bodyAge = integerText(shownBodyAge);
+  // Read once: the thread's numeric locale cannot change during the call.
+  const DecimalSeparator separator = decimalSeparator();
+  writeFixedText(record.bmi, bmi, separator);
+  writeFixedText(record.fatPercent, shownFat, separator);
+  writeFixedText(record.boneMass, truncateToTenth(bone), separator);
+  writeFixedText(record.musclePercent, shownMuscle, separator);
+  writeFixedText(record.waterPercent, truncateToTenth(water), separator);
+  writeFixedText(record.subcutaneousFatPercent, truncateToTenth(subcutaneousFat), separator);
+  writeFixedText(record.proteinPercent, shownProtein, separator);
+  writeIntegerText(record.visceralFatLevel, visceralFat);
+  writeIntegerText(record.bmr, metabolicRate);
+  writeIntegerText(record.bodyAge, shownBodyAge);
 
   const Tenths standard = standardWeight(height, sex);
   const double difference = weightDifference(weight, standard);
   const double deviation = weightDeviation(difference, standard);
   const Tenths fatMass = massFromPercent(weight, shownFat);
-  record.standardWeight = fixedText(standard);
-  record.weightDifference = fixedText(roundToTenth(difference));
-  record.fatMass = fixedText(fatMass);
-  record.leanBodyMass = fixedText(leanBodyMass(weight, fatMass));
-  record.muscleMass = fixedText(massFromPercent(weight, shownMuscle));
-  record.proteinMass = fixedText(massFromPercent(weight, shownProtein));
+  writeFixedText(record.standardWeight, standard, separator);
+  writeFixedText(record.weightDifference, roundToTenth(difference), separator);
+  writeFixedText(record.fatMass, fatMass, separator);
+  writeFixedText(record.leanBodyMass, leanBodyMass(weight, fatMass), separator);
+  writeFixedText(record.muscleMass, massFromPercent(weight, shownMuscle), separator);
+  writeFixedText(record.proteinMass, massFromPercent(weight, shownProtein), separator);
 
   record.obesityLevel = obesityLevel(deviation);
   record.weight = weight;

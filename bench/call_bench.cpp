@@ -1,0 +1,238 @@
+// call_bench.cpp - the cost of one getBodyfatResults call, against snprintf texts and against
+// the arithmetic alone, and its throughput over threads. Prints a summary after the table.
+#include <benchmark/benchmark.h>
+#include <corvane.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <streambuf>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baseline.h"
+
+namespace corvane::bench {
+namespace {
+
+struct Inputs {
+  double weight;
+  std::int32_t height, age, adc, sex;
+};
+
+// Measurements of people as a fleet of scales sees them: mostly adults, some children.
+std::vector<Inputs> makeMixedSet() {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> sexes(1, 2), adultAges(18, 90), childAges(3, 17);
+  std::bernoulli_distribution child(0.15);
+  std::normal_distribution<double> spread(0, 1);
+  std::vector<Inputs> set;
+  for (int i = 0; i < 4096; ++i) {
+    Inputs in{};
+    in.sex = sexes(random);
+    const bool young = child(random);
+    in.age = young ? childAges(random) : adultAges(random);
+    double height = young ? 85 + 5.5 * in.age : (in.sex == 1 ? 176 : 163);
+    height += 7 * spread(random);
+    in.height = std::clamp(static_cast<std::int32_t>(std::lround(height)), 80, 210);
+    const double bmi = std::clamp((young ? 17 : 25) + 4 * spread(random), 12.0, 45.0);
+    const double metres = in.height / 100.0;
+    in.weight = std::clamp(std::round(bmi * metres * metres * 10) / 10, 8.0, 220.0);
+    in.adc =
+        std::clamp(static_cast<std::int32_t>(std::lround(500 + 60 * spread(random))), 300, 800);
+    set.push_back(in);
+  }
+  return set;
+}
+
+const std::vector<Inputs>& mixedSet() {
+  static const std::vector<Inputs> set = makeMixedSet();
+  return set;
+}
+
+// One typical person per age band (the fixed values under 5 and under 10, the first and second
+// formula variants, the adult body age), by age.
+Inputs bandInputs(std::int32_t age, std::int32_t sex) {
+  struct Typical {
+    std::int32_t age;
+    double weight;
+    std::int32_t height;
+  };
+  static const Typical typical[] = {
+      {3, 15, 95}, {7, 25, 122}, {12, 40, 150}, {16, 60, 170}, {45, 75, 175}};
+  for (const Typical& t : typical) {
+    if (t.age == age) return Inputs{t.weight, t.height, age, 500, sex};
+  }
+  std::abort();
+}
+
+// Where std::wcout goes during the rejected-call benchmark.
+class NullBuffer : public std::wstreambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const wchar_t*, std::streamsize n) override { return n; }
+};
+
+template <class Call>
+void runOver(benchmark::State& state, const std::vector<Inputs>& set, Call call) {
+  std::size_t i = static_cast<std::size_t>(state.thread_index()) * 1031 % set.size();
+  for (auto _ : state) {
+    const Inputs& in = set[i];
+    BodyfatResults* record = call(in);
+    benchmark::DoNotOptimize(record);
+    delete record;
+    if (++i == set.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BodyfatResults* libraryCall(const Inputs& in) {
+  return getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex);
+}
+
+BodyfatResults* printfCall(const Inputs& in) {
+  return snprintfCall(in.weight, in.height, in.age, in.adc, in.sex);
+}
+
+BodyfatResults* arithmeticCall(const Inputs& in) {
+  ModelValues values;
+  BodyfatResults* record = modelOnlyCall(in.weight, in.height, in.age, in.adc, in.sex, values);
+  benchmark::DoNotOptimize(values);
+  return record;
+}
+
+void acceptedCall(benchmark::State& state) {
+  const std::vector<Inputs> one{bandInputs(static_cast<std::int32_t>(state.range(0)),
+                                           static_cast<std::int32_t>(state.range(1)))};
+  runOver(state, one, libraryCall);
+}
+BENCHMARK(acceptedCall)
+    ->ArgNames({"age", "sex"})
+    ->ArgsProduct({{3, 7, 12, 16, 45}, {1, 2}})
+    ->UseRealTime();
+
+void rejectedCall(benchmark::State& state) {
+  NullBuffer null;
+  std::wstreambuf* saved = std::wcout.rdbuf(&null);
+  runOver(state, {Inputs{0, 170, 30, 500, 1}}, libraryCall);
+  std::wcout.rdbuf(saved);
+}
+BENCHMARK(rejectedCall)->UseRealTime();
+
+// The single-thread comparisons run before the threaded runs: placed after them, the snprintf
+// baseline and the arithmetic measured up to twice as slow, which would flatter the library.
+void mixedLibrary(benchmark::State& state) { runOver(state, mixedSet(), libraryCall); }
+BENCHMARK(mixedLibrary)->UseRealTime()->Threads(1);
+
+void mixedSnprintf(benchmark::State& state) { runOver(state, mixedSet(), printfCall); }
+BENCHMARK(mixedSnprintf)->UseRealTime();
+
+void mixedArithmeticOnly(benchmark::State& state) { runOver(state, mixedSet(), arithmeticCall); }
+BENCHMARK(mixedArithmeticOnly)->UseRealTime();
+
+// 1 thread last, so that the rate the others are held against is measured in the same state.
+void threadCounts(benchmark::internal::Benchmark* b) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (int n : {2, 4, 8}) b->Threads(n);
+  if (cores != 1 && cores != 2 && cores != 4 && cores != 8) b->Threads(cores);
+  b->Threads(1);
+}
+BENCHMARK(mixedLibrary)->Name("mixedLibraryThreads")->UseRealTime()->Apply(threadCounts);
+
+// The console table, then the figures that matter side by side.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const double ns =
+          run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      nanoseconds_[{run.run_name.function_name, static_cast<int>(run.threads)}] = ns;
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double library = find("mixedLibrary", 1);
+    const double printf = find("mixedSnprintf", 1);
+    const double arithmetic = find("mixedArithmeticOnly", 1);
+    if (library <= 0) return;
+    std::printf("\nPer call, mixed set, one thread:\n");
+    std::printf("  library                      %9.1f ns\n", library);
+    if (printf > 0)
+      std::printf("  snprintf baseline            %9.1f ns   baseline / library  %6.1f x\n", printf,
+                  printf / library);
+    if (arithmetic > 0)
+      std::printf("  arithmetic + allocation only %9.1f ns   library / arithmetic %5.2f x\n",
+                  arithmetic, library / arithmetic);
+    std::printf("Throughput of the library, mixed set (%u hardware threads):\n",
+                std::thread::hardware_concurrency());
+    std::printf("  threads   calls/s      vs threads x 1-thread rate\n");
+    for (const auto& [key, ns] : nanoseconds_) {
+      if (key.first != "mixedLibraryThreads") continue;
+      const double rate = 1e9 / ns;
+      const double scaling = rate / (key.second * (1e9 / find("mixedLibraryThreads", 1)));
+      std::printf("  %7d   %10.3e   %5.2f\n", key.second, rate, scaling);
+    }
+  }
+
+ private:
+  double find(const std::string& name, int threads) const {
+    const auto it = nanoseconds_.find({name, threads});
+    return it == nanoseconds_.end() ? 0 : it->second;
+  }
+
+  std::map<std::pair<std::string, int>, double> nanoseconds_;
+};
+
+bool sameRecord(const BodyfatResults& a, const BodyfatResults& b) {
+  return a.bmi == b.bmi && a.boneMass == b.boneMass && a.musclePercent == b.musclePercent &&
+         a.waterPercent == b.waterPercent && a.fatPercent == b.fatPercent &&
+         a.subcutaneousFatPercent == b.subcutaneousFatPercent &&
+         a.proteinPercent == b.proteinPercent && a.visceralFatLevel == b.visceralFatLevel &&
+         a.bmr == b.bmr && a.bodyAge == b.bodyAge && a.standardWeight == b.standardWeight &&
+         a.weightDifference == b.weightDifference && a.fatMass == b.fatMass &&
+         a.leanBodyMass == b.leanBodyMass && a.muscleMass == b.muscleMass &&
+         a.proteinMass == b.proteinMass && a.obesityLevel == b.obesityLevel &&
+         a.weight == b.weight && a.height == b.height && a.age == b.age && a.adc == b.adc &&
+         a.sex == b.sex;
+}
+
+// The baseline is only a baseline if it computes what the library computes.
+bool baselineAgrees() {
+  std::vector<Inputs> all = mixedSet();
+  for (std::int32_t age : {3, 7, 12, 16, 45})
+    for (std::int32_t sex : {1, 2}) all.push_back(bandInputs(age, sex));
+  for (const Inputs& in : all) {
+    std::unique_ptr<BodyfatResults> library(libraryCall(in));
+    std::unique_ptr<BodyfatResults> printf(printfCall(in));
+    if (!sameRecord(*library, *printf)) {
+      std::fprintf(stderr, "baseline differs from the library for %g %d %d %d %d\n", in.weight,
+                   in.height, in.age, in.adc, in.sex);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!corvane::bench::baselineAgrees()) return 1;
+  corvane::bench::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
