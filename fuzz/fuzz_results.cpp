@@ -89,13 +89,35 @@ void requireRange(long long value, long long low, long long high, const Inputs& 
   require(value >= low && value <= high, in, field, text, "out of its range");
 }
 
+// Every text field, in record order; the integer texts are the three whole-number results.
+struct TextField {
+  const char* name;
+  std::string BodyfatResults::*member;
+  bool integer;
+};
+const TextField kTextFields[] = {
+    {"bmi", &BodyfatResults::bmi, false},
+    {"boneMass", &BodyfatResults::boneMass, false},
+    {"musclePercent", &BodyfatResults::musclePercent, false},
+    {"waterPercent", &BodyfatResults::waterPercent, false},
+    {"fatPercent", &BodyfatResults::fatPercent, false},
+    {"subcutaneousFatPercent", &BodyfatResults::subcutaneousFatPercent, false},
+    {"proteinPercent", &BodyfatResults::proteinPercent, false},
+    {"visceralFatLevel", &BodyfatResults::visceralFatLevel, true},
+    {"bmr", &BodyfatResults::bmr, true},
+    {"bodyAge", &BodyfatResults::bodyAge, true},
+    {"standardWeight", &BodyfatResults::standardWeight, false},
+    {"weightDifference", &BodyfatResults::weightDifference, false},
+    {"fatMass", &BodyfatResults::fatMass, false},
+    {"leanBodyMass", &BodyfatResults::leanBodyMass, false},
+    {"muscleMass", &BodyfatResults::muscleMass, false},
+    {"proteinMass", &BodyfatResults::proteinMass, false},
+};
+
 void checkRejected(const BodyfatResults& r, const Inputs& in) {
-  const std::string* texts[] = {&r.bmi, &r.boneMass, &r.musclePercent, &r.waterPercent,
-                                &r.fatPercent, &r.subcutaneousFatPercent, &r.proteinPercent,
-                                &r.visceralFatLevel, &r.bmr, &r.bodyAge, &r.standardWeight,
-                                &r.weightDifference, &r.fatMass, &r.leanBodyMass,
-                                &r.muscleMass, &r.proteinMass};
-  for (const std::string* text : texts) require(text->empty(), in, "text", *text, "not empty");
+  for (const TextField& f : kTextFields) {
+    require((r.*f.member).empty(), in, f.name, r.*f.member, "not empty after a rejection");
+  }
   const double zero = 0.0;
   require(r.obesityLevel == 0 && r.age == 0 && r.adc == 0 && r.sex == 0, in, "numbers", "",
           "not 0 after a rejection");
@@ -105,25 +127,13 @@ void checkRejected(const BodyfatResults& r, const Inputs& in) {
 }
 
 void checkAccepted(const BodyfatResults& r, const Inputs& in) {
-  struct Fixed {
-    const char* name;
-    const std::string& text;
-  };
-  const Fixed fixed[] = {{"bmi", r.bmi},
-                         {"boneMass", r.boneMass},
-                         {"musclePercent", r.musclePercent},
-                         {"waterPercent", r.waterPercent},
-                         {"fatPercent", r.fatPercent},
-                         {"subcutaneousFatPercent", r.subcutaneousFatPercent},
-                         {"proteinPercent", r.proteinPercent},
-                         {"standardWeight", r.standardWeight},
-                         {"weightDifference", r.weightDifference},
-                         {"fatMass", r.fatMass},
-                         {"leanBodyMass", r.leanBodyMass},
-                         {"muscleMass", r.muscleMass},
-                         {"proteinMass", r.proteinMass}};
-  for (const Fixed& f : fixed) fixedTenths(in, f.name, f.text);
-  integerValue(in, "bmr", r.bmr);
+  for (const TextField& f : kTextFields) {
+    if (f.integer) {
+      integerValue(in, f.name, r.*f.member);
+    } else {
+      fixedTenths(in, f.name, r.*f.member);
+    }
+  }
 
   requireRange(integerValue(in, "visceralFatLevel", r.visceralFatLevel), 1, 20, in,
                "visceralFatLevel", r.visceralFatLevel);
@@ -182,9 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
   require(r != nullptr, in, "record", "", "null");
   // The accepted ranges; a NaN weight fails the first comparison.
-  const bool accepted = in.weight > 0 && in.weight <= 220 && in.height >= 1 &&
-                        in.height <= 270 && in.age >= 1 && in.age <= 120 && in.adc >= 1 &&
-                        in.adc <= 1000 && (in.sex == 1 || in.sex == 2);
+  const bool accepted = in.weight > 0 && in.weight <= 220 && in.height >= 1 && in.height <= 270 &&
+                        in.age >= 1 && in.age <= 120 && in.adc >= 1 && in.adc <= 1000 &&
+                        (in.sex == 1 || in.sex == 2);
   if (accepted) {
     checkAccepted(*r, in);
   } else {

@@ -21,9 +21,9 @@ namespace {
 
 // Single-threaded: the test is the only caller while a failure is armed.
 struct AllocationLog {
-  long live = 0;      // blocks allocated and not yet freed, whoever made them
-  long counted = 0;   // allocations since counting started
-  long failAt = 0;    // the allocation (1-based) that throws; 0 never
+  long live = 0;     // blocks allocated and not yet freed, whoever made them
+  long counted = 0;  // allocations since counting started
+  long failAt = 0;   // the allocation (1-based) that throws; 0 never
   bool counting = false;
 };
 AllocationLog gLog;

@@ -53,10 +53,17 @@ std::vector<Inputs> mixedInputs() {
   while (inputs.size() < 1024) {
     Inputs in{weights(random), heights(random), ages(random), adcs(random), sexes(random)};
     switch (field(random)) {  // three in eight are rejected
-      case 0: in.weight = -in.weight; break;
-      case 1: in.height += 270; break;
-      case 2: in.sex = -in.sex; break;
-      default: break;
+      case 0:
+        in.weight = -in.weight;
+        break;
+      case 1:
+        in.height += 270;
+        break;
+      case 2:
+        in.sex = -in.sex;
+        break;
+      default:
+        break;
     }
     inputs.push_back(in);
   }
@@ -188,8 +195,9 @@ TEST(Concurrency, ThreadsInTheirOwnLocalesGetTheSingleThreadedRecords) {
               getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
           ++report.calls;
           if (!sameRecord(*r, *expected[l][index]) && report.mismatches++ == 0) {
-            report.first = describe(in) + " locale " + (locales[l].name ? locales[l].name : "global") +
-                           "\ngot:\n" + describe(*r) + "expected:\n" + describe(*expected[l][index]);
+            report.first = describe(in) + " locale " +
+                           (locales[l].name ? locales[l].name : "global") + "\ngot:\n" +
+                           describe(*r) + "expected:\n" + describe(*expected[l][index]);
           }
           index = (index + stride) % n;
         }

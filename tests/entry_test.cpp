@@ -149,12 +149,18 @@ TEST(Entry, FailedDiagnosticStreamStillReturnsTheRecord) {
       const Inputs& in = isAccepted ? accepted : rejected;
       std::wstreambuf* previous = std::wcout.rdbuf();
       switch (stream) {
-        case Stream::bad: std::wcout.setstate(std::ios::badbit); break;
-        case Stream::failed: std::wcout.setstate(std::ios::failbit); break;
-        case Stream::noBuffer: std::wcout.rdbuf(nullptr); break;  // sets badbit
+        case Stream::bad:
+          std::wcout.setstate(std::ios::badbit);
+          break;
+        case Stream::failed:
+          std::wcout.setstate(std::ios::failbit);
+          break;
+        case Stream::noBuffer:
+          std::wcout.rdbuf(nullptr);  // sets badbit
+          break;
       }
-      std::unique_ptr<BodyfatResults> r(getBodyfatResults(in.weight, in.height, in.age, in.adc,
-                                                           in.sex));
+      std::unique_ptr<BodyfatResults> r(
+          getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
       const bool stillFailed = std::wcout.fail();
       std::wcout.rdbuf(previous);  // also clears the state
       EXPECT_TRUE(stillFailed) << static_cast<int>(stream) << " " << describe(in);
