@@ -49,10 +49,12 @@ std::vector<Inputs> mixedInputs() {
   std::mt19937_64 random(20240611);
   std::uniform_real_distribution<double> weights(0.01, 220);
   std::uniform_int_distribution<int> heights(1, 270), ages(1, 120), adcs(1, 1000), sexes(1, 2);
-  std::uniform_int_distribution<int> field(0, 7);
+  std::uniform_int_distribution<int> field(0, 31);
   while (inputs.size() < 1024) {
     Inputs in{weights(random), heights(random), ages(random), adcs(random), sexes(random)};
-    switch (field(random)) {  // three in eight are rejected
+    // Three in 32 are rejected: each rejection takes the stdout lock some sixty times, and more
+    // of them would only measure that lock.
+    switch (field(random)) {
       case 0:
         in.weight = -in.weight;
         break;
@@ -90,7 +92,7 @@ struct ThreadLocale {
   locale_t handle;
 };
 
-// The rejected calls write ~75 000 lines per thread to std::wcout; they go through the real
+// The rejected calls write ~20 000 lines per thread to std::wcout; they go through the real
 // synchronised stream, whose bytes are thrown away here instead of flooding the test log.
 class StdoutToDevNull {
  public:
