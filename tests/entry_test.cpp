@@ -137,12 +137,41 @@ TEST(Entry, DiagnosticLineUsesTheStreamFormattingState) {
   EXPECT_EQ(capture.str(), L"[input params invalid] weight:300.00 height:ff age:1e adc:1f4 sex:1\n");
 }
 
-// A failed stream changes nothing about the result.
+// A failed stream, or one with no buffer at all, changes nothing about the result, and the
+// library leaves the stream's state for the host to see.
 TEST(Entry, FailedDiagnosticStreamStillReturnsTheRecord) {
-  std::wcout.setstate(std::ios::badbit);
-  std::unique_ptr<BodyfatResults> r(getBodyfatResults(0, 170, 30, 500, 1));
-  std::wcout.clear();
-  expectInitialState(*r, {0, 170, 30, 500, 1});
+  enum class Stream { bad, failed, noBuffer };
+  const Inputs rejected{0, 170, 30, 500, 1};
+  const Inputs accepted{70, 175, 30, 500, 1};
+  const std::string expectedAccepted = describe(*call(accepted).record);
+  for (Stream stream : {Stream::bad, Stream::failed, Stream::noBuffer}) {
+    for (bool isAccepted : {false, true}) {
+      const Inputs& in = isAccepted ? accepted : rejected;
+      std::wstreambuf* previous = std::wcout.rdbuf();
+      switch (stream) {
+        case Stream::bad:
+          std::wcout.setstate(std::ios::badbit);
+          break;
+        case Stream::failed:
+          std::wcout.setstate(std::ios::failbit);
+          break;
+        case Stream::noBuffer:
+          std::wcout.rdbuf(nullptr);  // sets badbit
+          break;
+      }
+      std::unique_ptr<BodyfatResults> r(
+          getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
+      const bool stillFailed = std::wcout.fail();
+      std::wcout.rdbuf(previous);  // also clears the state
+      EXPECT_TRUE(stillFailed) << static_cast<int>(stream) << " " << describe(in);
+      ASSERT_NE(r, nullptr);
+      if (isAccepted) {
+        EXPECT_EQ(describe(*r), expectedAccepted) << static_cast<int>(stream);
+      } else {
+        expectInitialState(*r, in);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Undefined behaviour, data races, leaks and memory errors: the whole suite under ASan+UBSan,
+# TSan and valgrind memcheck, then the fuzzer for a bounded time from the committed seeds.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+for preset in asan tsan valgrind; do
+  echo "--- workflow ${preset}"
+  cmake --workflow --preset "$preset"
+done
+
+seconds=60
+echo "--- fuzz for ${seconds} s"
+cmake --preset fuzz
+cmake --build --preset fuzz
+# New inputs go to the first directory, so the committed seeds stay as they are.
+rm -rf build/fuzz/corpus build/fuzz/artifacts
+mkdir -p build/fuzz/corpus build/fuzz/artifacts
+build/fuzz/fuzz/corvane_fuzz -max_len=24 -max_total_time="$seconds" -use_value_profile=1 \
+  -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus
