@@ -62,7 +62,7 @@ struct Chunk {
   std::string stopMessage;  // --strict: the first bad row, which ends the run
 };
 
-const char* const kStatusNames[] = {"ok", "rejected", "invalid"};
+constexpr std::string_view kStatusNames[] = {"ok", "rejected", "invalid"};
 
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
@@ -103,28 +103,33 @@ class RowWriter {
 
   void row(std::string& out, const Record& record, const std::string_view (&inputs)[kInputCount],
            const Outcome& outcome) const {
-    first_ = true;
+    bool first = true;
     if (json_) out += '{';
     for (std::size_t column : layout_.carried) {
-      value_(out, layout_.names[column],
+      value_(out, first, layout_.names[column],
              column < record.fields.size() ? record.fields[column] : std::string_view());
     }
-    for (int k = 0; k < kInputCount; ++k) value_(out, kInputNames[k], inputs[k]);
+    for (int k = 0; k < kInputCount; ++k) value_(out, first, kInputNames[k], inputs[k]);
     const BodyfatResults* r = outcome.record.get();
     for (const ResultField& field : kResultFields) {
-      value_(out, field.name, r ? std::string_view(r->*field.member) : std::string_view());
+      // The library's texts are digits, a sign and a point: never anything to quote or escape.
+      if (json_) {
+        out += ",\"";
+        out += field.name;
+        out += "\":\"";
+        if (r) out += r->*field.member;
+        out += '"';
+      } else {
+        if (r) out += r->*field.member;
+        out += ',';
+      }
     }
-    char level[12];
-    const int length = r ? std::snprintf(level, sizeof level, "%d", r->obesityLevel) : 0;
-    if (json_) {
-      out += ",\"obesityLevel\":";
-      out += r ? std::string_view(level, static_cast<std::size_t>(length)) : "null";
-    } else {
-      out.append(level, static_cast<std::size_t>(length));
-      out += ',';
-    }
-    value_(out, "status", kStatusNames[outcome.status]);
-    value_(out, "detail", outcome.detail);
+    const std::string level = r ? std::to_string(r->obesityLevel) : std::string(json_ ? "null" : "");
+    if (json_) out += ",\"obesityLevel\":";
+    out += level;
+    if (!json_) out += ',';
+    value_(out, first, "status", kStatusNames[outcome.status]);
+    value_(out, first, "detail", outcome.detail);
     if (json_) out += '}';
     else out.pop_back();  // the comma after the last field
     out += '\n';
@@ -136,9 +141,9 @@ class RowWriter {
     out += ',';
   }
 
-  void value_(std::string& out, std::string_view name, std::string_view value) const {
+  void value_(std::string& out, bool& first, std::string_view name, std::string_view value) const {
     if (json_) {
-      if (!first_) out += ',';
+      if (!first) out += ',';
       appendJsonString(out, name);
       out += ':';
       appendJsonString(out, value);
@@ -146,16 +151,16 @@ class RowWriter {
       appendCsvField(out, value);
       out += ',';
     }
-    first_ = false;
+    first = false;
   }
 
   const Layout& layout_;
   bool json_;
-  mutable bool first_ = true;
 };
 
 void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Chunk& chunk) {
   chunk.output.clear();
+  chunk.output.reserve(chunk.input.size() * 12);  // a result row is about ten times its input
   chunk.counts = Counts();
   chunk.stopMessage.clear();
   Record record;

@@ -60,10 +60,10 @@ std::string markdownTable() {
       "| Field | Meaning | Unit | Range | Reduction | Ages |\n"
       "|---|---|---|---|---|---|\n";
   for (const ResultField& f : kResultFields) {
-    out += std::string("| `") + f.name + "` | " + f.meaning + " | " + f.unit + " | " + f.range +
+    out += std::string("| `") + f.name + "` | " + f.meaning + " | " + (*f.unit ? f.unit : "-") + " | " + f.range +
            " | " + reductionText(f.reduction) + " | " + agesText(f) + " |\n";
   }
-  out += std::string("| `obesityLevel` | ") + kObesityMeaning + " | | " + kObesityRange +
+  out += std::string("| `obesityLevel` | ") + kObesityMeaning + " | - | " + kObesityRange +
          " | a whole number | computed at every age |\n\nObesity levels, by the deviation d:\n\n";
   for (const ObesityBand& band : kObesityBands) {
     out += "- " + std::to_string(band.level) + ": " + band.condition + ", " + band.meaning + "\n";
