@@ -124,14 +124,17 @@ class RowWriter {
         out += ',';
       }
     }
-    const std::string level = r ? std::to_string(r->obesityLevel) : std::string(json_ ? "null" : "");
+    const std::string level =
+        r ? std::to_string(r->obesityLevel) : std::string(json_ ? "null" : "");
     if (json_) out += ",\"obesityLevel\":";
     out += level;
     if (!json_) out += ',';
     value_(out, first, "status", kStatusNames[outcome.status]);
     value_(out, first, "detail", outcome.detail);
-    if (json_) out += '}';
-    else out.pop_back();  // the comma after the last field
+    if (json_)
+      out += '}';
+    else
+      out.pop_back();  // the comma after the last field
     out += '\n';
   }
 
@@ -185,9 +188,10 @@ void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Ch
       outcome.detail = "line " + std::to_string(recordLine) + ": " + problem;
     }
     if (strict && outcome.status != Outcome::ok) {
-      chunk.stopMessage = outcome.status == Outcome::rejected
-                              ? "line " + std::to_string(recordLine) + ": rejected: " + outcome.detail
-                              : outcome.detail;
+      chunk.stopMessage =
+          outcome.status == Outcome::rejected
+              ? "line " + std::to_string(recordLine) + ": rejected: " + outcome.detail
+              : outcome.detail;
       return;
     }
     ++chunk.counts.rows;
@@ -210,8 +214,9 @@ class Progress {
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     char line[160];
-    int n = std::snprintf(line, sizeof line, "\r\033[Kcorvane batch: %llu rows, %.0f rows/s",
-                          static_cast<unsigned long long>(rows), seconds > 0 ? rows / seconds : 0.0);
+    int n =
+        std::snprintf(line, sizeof line, "\r\033[Kcorvane batch: %llu rows, %.0f rows/s",
+                      static_cast<unsigned long long>(rows), seconds > 0 ? rows / seconds : 0.0);
     if (size_ > 0 && n > 0 && static_cast<std::size_t>(n) < sizeof line) {
       std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", %.0f %%",
                     100.0 * static_cast<double>(bytes) / static_cast<double>(size_));
@@ -386,12 +391,11 @@ int runBatch(const BatchOptions& options) {
   if (!options.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr,
-                 "corvane batch: %llu rows read, %llu ok, %llu rejected, %llu invalid, %.3f s\n",
-                 static_cast<unsigned long long>(total.rows),
-                 static_cast<unsigned long long>(total.ok),
-                 static_cast<unsigned long long>(total.rejected),
-                 static_cast<unsigned long long>(total.invalid), seconds);
+    std::fprintf(
+        stderr, "corvane batch: %llu rows read, %llu ok, %llu rejected, %llu invalid, %.3f s\n",
+        static_cast<unsigned long long>(total.rows), static_cast<unsigned long long>(total.ok),
+        static_cast<unsigned long long>(total.rejected),
+        static_cast<unsigned long long>(total.invalid), seconds);
   }
   return exit_status::ok;
 }
@@ -416,7 +420,8 @@ Action addBatchCommand(CLI::App& app) {
       "64 a bad option; 65 a bad header, or a bad row under --strict; 66 the input cannot be\n"
       "opened; 74 a read or write error.");
   sub->add_option("input", options->input, "Input CSV file, or - for standard input (default)");
-  sub->add_option("-o,--output", options->output, "Output file, or - for standard output (default)");
+  sub->add_option("-o,--output", options->output,
+                  "Output file, or - for standard output (default)");
   sub->add_option("-f,--format", options->format, "Output format: csv (default) or jsonl")
       ->check(CLI::IsMember({"csv", "jsonl"}));
   sub->add_option("-j,--jobs", options->jobs, "Worker threads (default: the number of cores)")

@@ -76,8 +76,10 @@ void appendColumns(std::string& out, const std::string (&columns)[5]) {
   const std::size_t widths[] = {10, 24, 16, 16, 0};
   for (int i = 0; i < 5; ++i) {
     out += columns[i];
-    if (columns[i].size() < widths[i]) out.append(widths[i] - columns[i].size(), ' ');
-    else if (i < 4) out += ' ';
+    if (columns[i].size() < widths[i])
+      out.append(widths[i] - columns[i].size(), ' ');
+    else if (i < 4)
+      out += ' ';
   }
   while (out.back() == ' ') out.pop_back();
   out += '\n';
@@ -146,9 +148,8 @@ int runCheck(const CheckOptions& options) {
         while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
         while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
         if (value.empty()) continue;  // not reported for this row
-        const std::string library = rep.field == kObesity
-                                        ? std::to_string(r.obesityLevel)
-                                        : r.*kResultFields[rep.field].member;
+        const std::string library = rep.field == kObesity ? std::to_string(r.obesityLevel)
+                                                          : r.*kResultFields[rep.field].member;
         FieldSummary& s = summary[rep.field];
         ++s.compared;
         double reportedValue = 0;

@@ -3,7 +3,6 @@
 #define CORVANE_CLI_COMMANDS_H
 
 #include <CLI/CLI.hpp>
-
 #include <functional>
 
 namespace corvane::cli {

@@ -1,7 +1,6 @@
 // compute.cpp - `corvane compute`: one measurement, as a table for people or JSON for programs.
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "commands.h"
@@ -111,8 +110,7 @@ Action addComputeCommand(CLI::App& app) {
                                    "Raw impedance count of the scale, 1 to 1000",
                                    "Sex: 1, 2, m, f, male or female"};
   for (int i = 0; i < kInputCount; ++i) {
-    sub->add_option(std::string(shortNames[i]) + "--" + kInputNames[i], options->inputs[i],
-                    help[i])
+    sub->add_option(std::string(shortNames[i]) + "--" + kInputNames[i], options->inputs[i], help[i])
         ->required()
         ->allow_extra_args(false);
   }

@@ -25,7 +25,8 @@ bool ChunkReader::fill() {
   if (n < 0) {
     const int error = errno;
     pending_.resize(old);
-    throw Failure{exit_status::ioError, std::string("cannot read the input: ") + std::strerror(error)};
+    throw Failure{exit_status::ioError,
+                  std::string("cannot read the input: ") + std::strerror(error)};
   }
   pending_.resize(old + static_cast<std::size_t>(n));
   bytesRead_ += static_cast<std::uint64_t>(n);
@@ -45,8 +46,10 @@ void ChunkReader::scan() {
     const void* last = memrchr(data + scanned_, '\n', size - scanned_);
     const std::size_t tail = last ? static_cast<const char*>(last) - data + 1 : scanned_;
     if (last) boundary_ = tail;
-    if (tail != size) state_ = data[size - 1] == ',' ? State::fieldStart : State::unquoted;
-    else if (last) state_ = State::fieldStart;
+    if (tail != size)
+      state_ = data[size - 1] == ',' ? State::fieldStart : State::unquoted;
+    else if (last)
+      state_ = State::fieldStart;
     scanned_ = size;
     return;
   }
@@ -54,7 +57,9 @@ void ChunkReader::scan() {
     const char c = data[i];
     switch (state_) {
       case State::fieldStart:
-        state_ = c == '"' ? State::quoted : c == ',' || c == '\n' ? State::fieldStart : State::unquoted;
+        state_ = c == '"'                ? State::quoted
+                 : c == ',' || c == '\n' ? State::fieldStart
+                                         : State::unquoted;
         break;
       case State::unquoted:
         if (c == ',' || c == '\n') state_ = State::fieldStart;
@@ -63,7 +68,9 @@ void ChunkReader::scan() {
         if (c == '"') state_ = State::quoteInQuoted;
         break;
       case State::quoteInQuoted:
-        state_ = c == '"' ? State::quoted : c == ',' || c == '\n' ? State::fieldStart : State::unquoted;
+        state_ = c == '"'                ? State::quoted
+                 : c == ',' || c == '\n' ? State::fieldStart
+                                         : State::unquoted;
         break;
     }
     if (c == '\n' && state_ == State::fieldStart) boundary_ = i + 1;
@@ -76,8 +83,9 @@ bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
     fill();
     scan();
     if (boundary_ == 0 && pending_.size() > kMaxRecord) {
-      throw Failure{exit_status::data, "line " + std::to_string(nextLine_) +
-                                           ": a record longer than 16 MiB (an unterminated quote?)"};
+      throw Failure{exit_status::data,
+                    "line " + std::to_string(nextLine_) +
+                        ": a record longer than 16 MiB (an unterminated quote?)"};
     }
   }
   std::size_t take = boundary_;

@@ -60,8 +60,8 @@ std::string markdownTable() {
       "| Field | Meaning | Unit | Range | Reduction | Ages |\n"
       "|---|---|---|---|---|---|\n";
   for (const ResultField& f : kResultFields) {
-    out += std::string("| `") + f.name + "` | " + f.meaning + " | " + (*f.unit ? f.unit : "-") + " | " + f.range +
-           " | " + reductionText(f.reduction) + " | " + agesText(f) + " |\n";
+    out += std::string("| `") + f.name + "` | " + f.meaning + " | " + (*f.unit ? f.unit : "-") +
+           " | " + f.range + " | " + reductionText(f.reduction) + " | " + agesText(f) + " |\n";
   }
   out += std::string("| `obesityLevel` | ") + kObesityMeaning + " | - | " + kObesityRange +
          " | a whole number | computed at every age |\n\nObesity levels, by the deviation d:\n\n";
@@ -87,9 +87,8 @@ int runExplain(const ExplainOptions& options) {
   } else {
     std::string names;
     for (const ResultField& f : kResultFields) names += std::string(" ") + f.name;
-    throw Failure{exit_status::usage,
-                  "no result called \"" + options.field + "\"; the results are:" + names +
-                      " obesityLevel"};
+    throw Failure{exit_status::usage, "no result called \"" + options.field +
+                                          "\"; the results are:" + names + " obesityLevel"};
   }
   writeStdout(out);
   return exit_status::ok;

@@ -14,7 +14,8 @@ namespace corvane::cli {
 namespace {
 
 [[noreturn]] void failWriting(int error) {
-  throw Failure{exit_status::ioError, std::string("cannot write the output: ") + std::strerror(error)};
+  throw Failure{exit_status::ioError,
+                std::string("cannot write the output: ") + std::strerror(error)};
 }
 
 void writeAll(int fd, std::string_view bytes) {

@@ -38,7 +38,8 @@ Layout layoutFromHeader(const Record& header) {
   }
   std::string missing;
   for (int k = 0; k < kInputCount; ++k) {
-    if (layout.inputColumn[k] == kMissing) missing += std::string(missing.empty() ? "" : ", ") + kInputNames[k];
+    if (layout.inputColumn[k] == kMissing)
+      missing += std::string(missing.empty() ? "" : ", ") + kInputNames[k];
   }
   if (!missing.empty()) {
     throw Failure{exit_status::data, "line 1: the header lacks the column(s) " + missing +

@@ -28,8 +28,7 @@ Layout layoutFromHeader(const Record& header);
 Layout readHeader(std::string& data, std::uint64_t& lines);
 
 // The input texts of one record, or "" for fields it lacks.
-void inputTexts(const Layout& layout, const Record& record,
-                std::string_view (&texts)[kInputCount]);
+void inputTexts(const Layout& layout, const Record& record, std::string_view (&texts)[kInputCount]);
 
 // Why the record cannot be read ("" when it can): its quoting, or its number of fields.
 std::string recordProblem(const Layout& layout, const Record& record);

@@ -77,14 +77,15 @@ int main(int argc, char** argv) {
   app.set_version_flag("-V,--version", "corvane " CORVANE_VERSION_STRING " (Corvane library " +
                                            std::string(CORVANE_VERSION_STRING) + ", " +
                                            compilerText() + ", " + architectureText() + ")");
-  app.footer(std::string("Examples:\n"
-                         "  corvane compute --weight 70 --height 175 --age 30 --adc 500 --sex male\n"
-                         "  corvane compute -w 70 -H 175 -a 30 -i 500 -s m --format json\n"
-                         "  corvane batch scale.csv -o results.csv --jobs 4\n"
-                         "  corvane check device-log.csv\n"
-                         "  corvane explain fatPercent\n"
-                         "\n") +
-             kExitStatuses);
+  app.footer(
+      std::string("Examples:\n"
+                  "  corvane compute --weight 70 --height 175 --age 30 --adc 500 --sex male\n"
+                  "  corvane compute -w 70 -H 175 -a 30 -i 500 -s m --format json\n"
+                  "  corvane batch scale.csv -o results.csv --jobs 4\n"
+                  "  corvane check device-log.csv\n"
+                  "  corvane explain fatPercent\n"
+                  "\n") +
+      kExitStatuses);
   Action compute = addComputeCommand(app);
   Action batch = addBatchCommand(app);
   Action check = addCheckCommand(app);

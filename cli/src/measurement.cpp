@@ -102,8 +102,8 @@ std::string parseMeasurement(const std::string_view (&texts)[kInputCount], Measu
   for (int i = kHeight; i <= kAdc; ++i) {
     out.parsed[i] = parseInteger(texts[i], *integers[i]);
     if (!out.parsed[i]) {
-      appendProblem(problems,
-                    std::string(kInputNames[i]) + " " + quoted(texts[i]) + " is not a whole number");
+      appendProblem(problems, std::string(kInputNames[i]) + " " + quoted(texts[i]) +
+                                  " is not a whole number");
     }
   }
   out.parsed[kSex] = parseSex(texts[kSex], out.sex);
@@ -156,10 +156,9 @@ Outcome evaluate(const Measurement& m) {
     outcome.status = Outcome::rejected;
     return outcome;
   }
-  outcome.record.reset(getBodyfatResults(m.weight, static_cast<std::int32_t>(m.height),
-                                         static_cast<std::int32_t>(m.age),
-                                         static_cast<std::int32_t>(m.adc),
-                                         static_cast<std::int32_t>(m.sex)));
+  outcome.record.reset(getBodyfatResults(
+      m.weight, static_cast<std::int32_t>(m.height), static_cast<std::int32_t>(m.age),
+      static_cast<std::int32_t>(m.adc), static_cast<std::int32_t>(m.sex)));
   if (outcome.record->sex == 0) {
     // The library is the authority; its diagnostic line went to the tool's null sink.
     outcome.status = Outcome::rejected;

@@ -21,8 +21,8 @@ struct ResultField {
   const char* meaning;
   const char* range;
   Reduction reduction;
-  int computedFrom;         // the age the formula starts at; 1 when it applies at every age
-  const char* belowValue;   // the fixed value below computedFrom ("" when computedFrom is 1)
+  int computedFrom;        // the age the formula starts at; 1 when it applies at every age
+  const char* belowValue;  // the fixed value below computedFrom ("" when computedFrom is 1)
 };
 
 extern const std::array<ResultField, 16> kResultFields;

@@ -46,9 +46,8 @@ std::string describe(const std::vector<std::string>& args) {
   return text;
 }
 
-const std::vector<std::string> kKnownMeasurement = {"compute", "--weight", "70", "--height", "175",
-                                                    "--age",   "30",       "--adc", "500", "--sex",
-                                                    "male"};
+const std::vector<std::string> kKnownMeasurement = {
+    "compute", "--weight", "70", "--height", "175", "--age", "30", "--adc", "500", "--sex", "male"};
 
 TEST(Compute, TextViewOfAKnownMeasurement) {
   const RunResult r = corvane(kKnownMeasurement);
@@ -109,7 +108,8 @@ void expectJsonIsRecord(const std::string& out, const BodyfatResults& expected) 
     expectedKeys.push_back(name);
     EXPECT_EQ(json.at(name), *text) << name;
   }
-  for (const char* name : {"obesityLevel", "weight", "height", "age", "adc", "sex", "corvaneVersion"}) {
+  for (const char* name :
+       {"obesityLevel", "weight", "height", "age", "adc", "sex", "corvaneVersion"}) {
     expectedKeys.push_back(name);
   }
   EXPECT_EQ(keys, expectedKeys);
@@ -171,7 +171,9 @@ TEST(Compute, BadInputsNameEachProblemAndWriteNothing) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {{"0", "170", "30", "500", "1"}, 65, {"weight 0 is out of range (greater than 0 and at most 220 kg)"}},
+      {{"0", "170", "30", "500", "1"},
+       65,
+       {"weight 0 is out of range (greater than 0 and at most 220 kg)"}},
       {{"-0", "170", "30", "500", "1"}, 65, {"weight -0 is out of range"}},
       {{"220.0001", "170", "30", "500", "1"}, 65, {"weight 220.0001 is out of range"}},
       {{"70", "0", "30", "500", "1"}, 65, {"height 0 is out of range (1 to 270 cm)"}},
@@ -303,7 +305,8 @@ TEST(Batch, StrictStopsAtTheFirstBadRow) {
   for (int i = 0; i < 5 && std::getline(golden, line); ++i) expected += line + "\n";
   EXPECT_EQ(r.out, expected);
 
-  const std::string invalidFirst = writeTemp("strict.csv", "weight,height,age,adc,sex\n70,175,30,500,1\n70,175,30,500,q\n");
+  const std::string invalidFirst =
+      writeTemp("strict.csv", "weight,height,age,adc,sex\n70,175,30,500,1\n70,175,30,500,q\n");
   const RunResult invalid = corvane({"batch", "--strict", invalidFirst});
   EXPECT_EQ(invalid.status, 65);
   EXPECT_NE(invalid.err.find("line 3: sex \"q\""), std::string::npos) << invalid.err;
@@ -351,7 +354,8 @@ std::string generatedInput(int rows) {
     std::string weight = std::to_string(20 + random() % 2000 / 10.0);
     if (kind == 0) weight = "heavy";
     if (kind == 1) weight = "300";
-    std::string note = kind == 2 ? "\"a, \"\"quoted\"\"\nnote\"" : "note " + std::to_string(random() % 1000);
+    std::string note =
+        kind == 2 ? "\"a, \"\"quoted\"\"\nnote\"" : "note " + std::to_string(random() % 1000);
     note += std::string(random() % 60, 'x');
     text += note + "," + std::to_string(1 + random() % 2) + "," + weight + "," +
             std::to_string(100 + random() % 120) + "," + std::to_string(1 + random() % 100) + "," +
@@ -404,13 +408,15 @@ TEST(Batch, BadInputFiles) {
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
   }
-  const RunResult unterminated = corvane({"batch", ::testing::TempDir() + "corvane_cli_unterminated.csv"});
+  const RunResult unterminated =
+      corvane({"batch", ::testing::TempDir() + "corvane_cli_unterminated.csv"});
   EXPECT_NE(unterminated.out.find("line 3: an unterminated quoted field"), std::string::npos);
 
   const RunResult absent = corvane({"batch", kData + "/no-such-file.csv"});
   EXPECT_EQ(absent.status, 66);
   EXPECT_NE(absent.err.find("cannot open"), std::string::npos);
-  const RunResult uncreatable = corvane({"batch", kData + "/mixed.csv", "-o", kData + "/no/such/dir.csv"});
+  const RunResult uncreatable =
+      corvane({"batch", kData + "/mixed.csv", "-o", kData + "/no/such/dir.csv"});
   EXPECT_EQ(uncreatable.status, 74);
   EXPECT_NE(uncreatable.err.find("cannot create"), std::string::npos);
 }
@@ -437,11 +443,10 @@ TEST(Check, ReportsEachDifferenceAndASummaryPerField) {
 }
 
 TEST(Check, EverythingMatchingExitsZero) {
-  const std::string path = writeTemp(
-      "match.csv",
-      "weight,height,age,adc,sex,fatPercent,bmr,bmi,proteinMass\n"
-      "70,175,30,500,1,17.7,1555,22.800000,1.23e1\n"
-      "60,165,30,550,2,+29.20,1268.0,,8.5\n");
+  const std::string path = writeTemp("match.csv",
+                                     "weight,height,age,adc,sex,fatPercent,bmr,bmi,proteinMass\n"
+                                     "70,175,30,500,1,17.7,1555,22.800000,1.23e1\n"
+                                     "60,165,30,550,2,+29.20,1268.0,,8.5\n");
   const RunResult r = corvane({"check", path});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("everything matches"), std::string::npos) << r.out;
