@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,15 +30,6 @@ namespace corvane::cli {
 namespace {
 
 constexpr std::size_t kBlockSize = 128 * 1024;
-
-struct BatchOptions {
-  std::string input = "-";
-  std::string output = "-";
-  std::string format = "csv";
-  unsigned jobs = 1;
-  bool strict = false;
-  bool quiet = false;
-};
 
 struct Counts {
   std::uint64_t rows = 0;
@@ -252,6 +244,8 @@ struct Pipeline {
   std::optional<Failure> failure;
 };
 
+}  // namespace
+
 int runBatch(const BatchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   InputFile input(options.input);
@@ -398,38 +392,6 @@ int runBatch(const BatchOptions& options) {
         static_cast<unsigned long long>(total.invalid), seconds);
   }
   return exit_status::ok;
-}
-
-}  // namespace
-
-Action addBatchCommand(CLI::App& app) {
-  auto options = std::make_shared<BatchOptions>();
-  options->jobs = std::max(1u, std::thread::hardware_concurrency());
-  CLI::App* sub = app.add_subcommand("batch", "Compute every row of a CSV file");
-  sub->footer(
-      "The input needs a header row with the columns weight, height, age, adc and sex, in any\n"
-      "order and any case; every other column is carried to the output unchanged. Each output\n"
-      "row holds the carried columns, the five inputs, the sixteen results, obesityLevel, a\n"
-      "status (ok, rejected or invalid) and a detail saying why a row is not ok.\n"
-      "\n"
-      "Examples:\n"
-      "  corvane batch scale.csv -o results.csv\n"
-      "  zcat scale.csv.gz | corvane batch --format jsonl --jobs 4 > results.jsonl\n"
-      "\n"
-      "Exit status: 0 every row written (bad rows included, see the status column);\n"
-      "64 a bad option; 65 a bad header, or a bad row under --strict; 66 the input cannot be\n"
-      "opened; 74 a read or write error.");
-  sub->add_option("input", options->input, "Input CSV file, or - for standard input (default)");
-  sub->add_option("-o,--output", options->output,
-                  "Output file, or - for standard output (default)");
-  sub->add_option("-f,--format", options->format, "Output format: csv (default) or jsonl")
-      ->check(CLI::IsMember({"csv", "jsonl"}));
-  sub->add_option("-j,--jobs", options->jobs, "Worker threads (default: the number of cores)")
-      ->check(CLI::Range(1u, 1024u));
-  sub->add_flag("--strict", options->strict,
-                "Stop at the first rejected or invalid row, with status 65");
-  sub->add_flag("-q,--quiet", options->quiet, "No progress line and no summary");
-  return [options] { return runBatch(*options); };
 }
 
 }  // namespace corvane::cli

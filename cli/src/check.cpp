@@ -1,4 +1,5 @@
 // check.cpp - `corvane check`: compare what a device reported with the library's results.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,10 +19,6 @@ namespace corvane::cli {
 namespace {
 
 constexpr std::size_t kObesity = kResultFields.size();  // the index after the sixteen texts
-
-struct CheckOptions {
-  std::string input;
-};
 
 struct Reported {
   std::size_t column;
@@ -84,6 +81,8 @@ void appendColumns(std::string& out, const std::string (&columns)[5]) {
   while (out.back() == ' ') out.pop_back();
   out += '\n';
 }
+
+}  // namespace
 
 int runCheck(const CheckOptions& options) {
   InputFile input(options.input);
@@ -196,27 +195,6 @@ int runCheck(const CheckOptions& options) {
          (allEqual ? "everything matches\n" : "differences found\n");
   writeStdout(out);
   return allEqual ? exit_status::ok : exit_status::differences;
-}
-
-}  // namespace
-
-Action addCheckCommand(CLI::App& app) {
-  auto options = std::make_shared<CheckOptions>();
-  CLI::App* sub = app.add_subcommand("check", "Compare reported results with the library's");
-  sub->footer(
-      "The input is batch's CSV (weight, height, age, adc, sex) plus columns named like the\n"
-      "results (fatPercent, bmr, ...) holding what a device reported, in any usual notation\n"
-      "(17.7, 17.700000, 1.77e1). Empty cells are not compared. Prints each difference (line,\n"
-      "field, reported, library, reported - library), then a summary per field.\n"
-      "\n"
-      "Example:\n"
-      "  corvane check device-log.csv\n"
-      "\n"
-      "Exit status: 0 everything matches; 1 a difference, or a row that cannot be computed;\n"
-      "64 a bad option; 65 a bad header or no reported column; 66 the input cannot be\n"
-      "opened; 74 a read or write error.");
-  sub->add_option("input", options->input, "Input CSV file, or - for standard input")->required();
-  return [options] { return runCheck(*options); };
 }
 
 }  // namespace corvane::cli

@@ -1,20 +1,40 @@
-// commands.h - the subcommands: each adds its options to the parser and runs from them.
+// commands.h - the subcommands: their options, filled by the command line in main.cpp, and
+// the functions that run them. Each returns the exit status or throws Failure.
 #ifndef CORVANE_CLI_COMMANDS_H
 #define CORVANE_CLI_COMMANDS_H
 
-#include <CLI/CLI.hpp>
-#include <functional>
+#include <string>
+
+#include "measurement.h"
 
 namespace corvane::cli {
 
-// Each returns the action to run once the command line has been parsed; the action returns
-// the exit status or throws Failure.
-using Action = std::function<int()>;
+struct ComputeOptions {
+  std::string inputs[kInputCount];  // weight, height, age, adc, sex, as typed
+  std::string format = "text";
+};
+int runCompute(const ComputeOptions& options);
 
-Action addComputeCommand(CLI::App& app);
-Action addBatchCommand(CLI::App& app);
-Action addCheckCommand(CLI::App& app);
-Action addExplainCommand(CLI::App& app);
+struct BatchOptions {
+  std::string input = "-";
+  std::string output = "-";
+  std::string format = "csv";
+  unsigned jobs = 1;
+  bool strict = false;
+  bool quiet = false;
+};
+int runBatch(const BatchOptions& options);
+
+struct CheckOptions {
+  std::string input;
+};
+int runCheck(const CheckOptions& options);
+
+struct ExplainOptions {
+  std::string field;
+  std::string format = "text";
+};
+int runExplain(const ExplainOptions& options);
 
 }  // namespace corvane::cli
 

@@ -12,11 +12,6 @@
 namespace corvane::cli {
 namespace {
 
-struct ComputeOptions {
-  std::string inputs[kInputCount];
-  std::string format = "text";
-};
-
 void appendPadded(std::string& out, std::string_view text, std::size_t width) {
   out.append(text);
   if (text.size() < width) out.append(width - text.size(), ' ');
@@ -73,6 +68,8 @@ std::string jsonView(const BodyfatResults& r) {
   return json.dump(2) + "\n";
 }
 
+}  // namespace
+
 int runCompute(const ComputeOptions& options) {
   const std::string_view texts[kInputCount] = {options.inputs[0], options.inputs[1],
                                                options.inputs[2], options.inputs[3],
@@ -90,33 +87,6 @@ int runCompute(const ComputeOptions& options) {
   }
   writeStdout(options.format == "json" ? jsonView(*outcome.record) : textView(*outcome.record));
   return exit_status::ok;
-}
-
-}  // namespace
-
-Action addComputeCommand(CLI::App& app) {
-  auto options = std::make_shared<ComputeOptions>();
-  CLI::App* sub = app.add_subcommand("compute", "Compute the results of one measurement");
-  sub->footer(
-      "Examples:\n"
-      "  corvane compute --weight 70 --height 175 --age 30 --adc 500 --sex male\n"
-      "  corvane compute -w 60 -H 165 -a 30 -i 550 -s f --format json\n"
-      "\n"
-      "Exit status: 0 computed; 64 a bad option or an input that is not a number;\n"
-      "65 an input outside its range (the message names each one and its range).");
-  const char* shortNames[kInputCount] = {"-w,", "-H,", "-a,", "-i,", "-s,"};
-  const char* help[kInputCount] = {"Body weight in kg, greater than 0 and at most 220",
-                                   "Body height in cm, 1 to 270", "Age in years, 1 to 120",
-                                   "Raw impedance count of the scale, 1 to 1000",
-                                   "Sex: 1, 2, m, f, male or female"};
-  for (int i = 0; i < kInputCount; ++i) {
-    sub->add_option(std::string(shortNames[i]) + "--" + kInputNames[i], options->inputs[i], help[i])
-        ->required()
-        ->allow_extra_args(false);
-  }
-  sub->add_option("-f,--format", options->format, "Output format: text (default) or json")
-      ->check(CLI::IsMember({"text", "json"}));
-  return [options] { return runCompute(*options); };
 }
 
 }  // namespace corvane::cli

@@ -10,11 +10,6 @@
 namespace corvane::cli {
 namespace {
 
-struct ExplainOptions {
-  std::string field;
-  std::string format = "text";
-};
-
 std::string agesText(const ResultField& field) {
   if (field.computedFrom <= 1) return "computed at every age";
   return "computed from age " + std::to_string(field.computedFrom) + "; " + field.belowValue +
@@ -71,6 +66,8 @@ std::string markdownTable() {
   return out;
 }
 
+}  // namespace
+
 int runExplain(const ExplainOptions& options) {
   if (options.format == "markdown") {
     writeStdout(markdownTable());
@@ -92,22 +89,6 @@ int runExplain(const ExplainOptions& options) {
   }
   writeStdout(out);
   return exit_status::ok;
-}
-
-}  // namespace
-
-Action addExplainCommand(CLI::App& app) {
-  auto options = std::make_shared<ExplainOptions>();
-  CLI::App* sub = app.add_subcommand("explain", "Explain each result: meaning, unit, range, ages");
-  sub->footer(
-      "Examples:\n"
-      "  corvane explain\n"
-      "  corvane explain fatPercent\n"
-      "  corvane explain --format markdown     (the table of the README)");
-  sub->add_option("field", options->field, "One result, by its field name (default: all)");
-  sub->add_option("-f,--format", options->format, "text (default) or markdown (all results)")
-      ->check(CLI::IsMember({"text", "markdown"}));
-  return [options] { return runExplain(*options); };
 }
 
 }  // namespace corvane::cli

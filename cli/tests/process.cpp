@@ -2,15 +2,47 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace corvane::test {
+
+const std::string kData = CORVANE_CLI_TEST_DATA;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string writeTemp(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string describe(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += " '" + a + "'";
+  return text;
+}
+
+RunResult corvane(std::vector<std::string> args, const RunOptions& options) {
+  args.insert(args.begin(), CORVANE_TOOL);
+  RunResult result = run(args, options);
+  EXPECT_EQ(result.out.find("[input params invalid]"), std::string::npos);
+  EXPECT_EQ(result.err.find("[input params invalid]"), std::string::npos);
+  return result;
+}
 
 RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
   int in[2], out[2], err[2];

@@ -1,4 +1,5 @@
-// process.h - runs a program with given standard input and captures what it writes.
+// process.h - runs the tool as a real process, with given standard input, and captures what
+// it writes; and the small file helpers the tests share.
 #ifndef CORVANE_CLI_TESTS_PROCESS_H
 #define CORVANE_CLI_TESTS_PROCESS_H
 
@@ -19,6 +20,16 @@ struct RunOptions {
 };
 
 RunResult run(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Runs the corvane tool with args, and checks that the library's diagnostic line for a
+// rejected call reached neither of its output streams.
+RunResult corvane(std::vector<std::string> args, const RunOptions& options = {});
+
+extern const std::string kData;  // cli/tests/data
+
+std::string readFile(const std::string& path);
+std::string writeTemp(const std::string& name, const std::string& text);  // returns the path
+std::string describe(const std::vector<std::string>& args);               // for failure messages
 
 }  // namespace corvane::test
 
