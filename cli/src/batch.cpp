@@ -249,6 +249,9 @@ struct Pipeline {
 int runBatch(const BatchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   InputFile input(options.input);
+  if (isSameFile(options.output, input.fd())) {
+    throw Failure{exit_status::usage, "the output " + options.output + " is the input file"};
+  }
   OutputFile output(options.output);
   ChunkReader reader(input.fd(), kBlockSize);
 

@@ -68,6 +68,13 @@ void OutputFile::close() {
   if (::close(fd_) != 0) failWriting(errno);
 }
 
+bool isSameFile(const std::string& path, int fd) {
+  struct stat named, opened;
+  if (path.empty() || path == "-") return false;
+  if (::stat(path.c_str(), &named) != 0 || ::fstat(fd, &opened) != 0) return false;
+  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 void writeStdout(std::string_view text) { writeAll(1, text); }
 
 }  // namespace corvane::cli

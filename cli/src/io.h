@@ -37,6 +37,10 @@ class OutputFile {
   bool owned_ = false;
 };
 
+// Whether path names the file open as fd (a batch writing over its own input would truncate
+// it before reading it).
+bool isSameFile(const std::string& path, int fd);
+
 // Writes text to standard output and fails loudly (for example on /dev/full).
 void writeStdout(std::string_view text);
 

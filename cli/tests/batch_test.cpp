@@ -159,6 +159,11 @@ TEST(Batch, BadInputFiles) {
       corvane({"batch", ::testing::TempDir() + "corvane_cli_unterminated.csv"});
   EXPECT_NE(unterminated.out.find("line 3: an unterminated quoted field"), std::string::npos);
 
+  const std::string own = writeTemp("own.csv", "weight,height,age,adc,sex\n70,175,30,500,1\n");
+  const RunResult overwrite = corvane({"batch", own, "-o", own});
+  EXPECT_EQ(overwrite.status, 64);
+  EXPECT_EQ(readFile(own), "weight,height,age,adc,sex\n70,175,30,500,1\n");
+
   const RunResult absent = corvane({"batch", kData + "/no-such-file.csv"});
   EXPECT_EQ(absent.status, 66);
   EXPECT_NE(absent.err.find("cannot open"), std::string::npos);
