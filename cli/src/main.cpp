@@ -19,9 +19,9 @@ namespace corvane::cli {
 namespace {
 
 // The library writes its diagnostic line for a rejected call to std::wcout. The tool reports
-// rejections itself, on standard error or in the status column, so the line must never land
-// in the output: std::wcout writes into this sink instead. It keeps no state, so concurrent
-// calls from the batch workers cannot race on it.
+// rejections itself, on standard error or in the status column, and checks the ranges before
+// each call, so the line must never land in the output: std::wcout writes into this sink,
+// which keeps no state of its own, should the library still reject a call.
 class NullWideBuffer : public std::wstreambuf {
  protected:
   int_type overflow(int_type c) override { return traits_type::not_eof(c); }
