@@ -199,10 +199,10 @@ class Progress {
   Progress(bool enabled, long long size)
       : enabled_(enabled), size_(size), start_(std::chrono::steady_clock::now()), last_(start_) {}
 
-  void update(std::uint64_t rows, std::uint64_t bytes, bool force = false) {
+  void update(std::uint64_t rows, std::uint64_t bytes) {
     if (!enabled_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - last_ < std::chrono::milliseconds(200)) return;
+    if (now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     char line[160];
