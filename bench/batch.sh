@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# batch.sh - times `corvane batch` on a generated CSV file for several --jobs values and checks
+# that every run writes byte-identical output. Not a test: it prints rows per second.
+#   bench/batch.sh [ROWS] [CORVANE]     (default: 10000000 rows, build/release/cli/corvane)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rows=${1:-10000000}
+tool=${2:-build/release/cli/corvane}
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# A fixed pseudo-random sequence, so every run measures the same file.
+awk -v rows="$rows" 'BEGIN {
+  srand(1); print "id,weight,height,age,adc,sex"
+  for (i = 0; i < rows; i++)
+    printf "%d,%.1f,%d,%d,%d,%d\n", i, 30 + rand() * 120, 140 + int(rand() * 61),
+           1 + int(rand() * 90), 300 + int(rand() * 401), 1 + int(rand() * 2)
+}' > "$work/in.csv"
+echo "input: $rows rows, $(du -h "$work/in.csv" | cut -f1)"
+
+cores=$(nproc)
+jobs_list="1"
+for j in 2 4 8 16 32 64; do ((j < cores)) && jobs_list+=" $j"; done
+jobs_list+=" $cores"
+
+reference=""
+single=""
+for jobs in $jobs_list; do
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o "$work/rss" "$tool" batch "$work/in.csv" --jobs "$jobs" --quiet -o "$work/out.csv"
+  end=$(date +%s.%N)
+  sum=$(md5sum < "$work/out.csv" | cut -d' ' -f1)
+  [ -n "$reference" ] || reference=$sum
+  if [ "$sum" != "$reference" ]; then
+    echo "--jobs $jobs: output differs from --jobs 1" >&2
+    exit 1
+  fi
+  rate=$(echo "$rows / ($end - $start)" | bc)
+  [ -n "$single" ] || single=$rate
+  echo "--jobs $jobs: $(echo "$end - $start" | bc) s, $rate rows/s ($(echo "scale=2; $rate / $single" | bc)x), max RSS $(($(cat "$work/rss") / 1024)) MB"
+done
+echo "output identical for every --jobs value"

@@ -1,0 +1,41 @@
+// commands.h - the subcommands: their options, filled by the command line in main.cpp, and
+// the functions that run them. Each returns the exit status or throws Failure.
+#ifndef CORVANE_CLI_COMMANDS_H
+#define CORVANE_CLI_COMMANDS_H
+
+#include <string>
+
+#include "measurement.h"
+
+namespace corvane::cli {
+
+struct ComputeOptions {
+  std::string inputs[kInputCount];  // weight, height, age, adc, sex, as typed
+  std::string format = "text";
+};
+int runCompute(const ComputeOptions& options);
+
+struct BatchOptions {
+  std::string input = "-";
+  std::string output = "-";
+  std::string format = "csv";
+  unsigned jobs = 1;
+  bool strict = false;
+  bool quiet = false;
+};
+int runBatch(const BatchOptions& options);
+
+struct CheckOptions {
+  std::string input;
+};
+int runCheck(const CheckOptions& options);
+
+struct ExplainOptions {
+  std::string field;
+  std::string format = "text";
+};
+int runExplain(const ExplainOptions& options);
+
+}  // namespace corvane::cli
+
+#endif  // CORVANE_CLI_COMMANDS_H

@@ -1,0 +1,210 @@
+// main.cpp - the corvane tool: its command line, the help texts and the exit statuses. The
+// tool is a host of the library like any other, through corvane.h only.
+#include <corvane.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <streambuf>
+#include <string>
+#include <thread>
+
+#include "commands.h"
+#include "exit_status.h"
+
+namespace corvane::cli {
+namespace {
+
+// The library writes its diagnostic line for a rejected call to std::wcout. The tool reports
+// rejections itself, on standard error or in the status column, and checks the ranges before
+// each call, so the line must never land in the output: std::wcout writes into this sink,
+// which keeps no state of its own, should the library still reject a call.
+class NullWideBuffer : public std::wstreambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char_type*, std::streamsize n) override { return n; }
+};
+
+std::string compilerText() {
+#if defined(__clang__)
+  return "Clang " __clang_version__;
+#elif defined(__GNUC__)
+  return "GCC " __VERSION__;
+#elif defined(_MSC_VER)
+  return "MSVC " + std::to_string(_MSC_VER);
+#else
+  return "unknown compiler";
+#endif
+}
+
+std::string architectureText() {
+#if defined(__x86_64__) || defined(_M_X64)
+  return "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+  return "aarch64";
+#elif defined(__i386__) || defined(_M_IX86)
+  return "i386";
+#elif defined(__arm__)
+  return "arm";
+#elif defined(__riscv)
+  return "riscv";
+#elif defined(__powerpc64__)
+  return "ppc64";
+#elif defined(__s390x__)
+  return "s390x";
+#else
+  return "unknown architecture";
+#endif
+}
+
+constexpr const char* kExitStatuses =
+    "Exit status:\n"
+    "  0   success (check: everything matches)\n"
+    "  1   check: a reported value differs, or a row cannot be computed\n"
+    "  64  usage: a bad option, or an input that is not a number\n"
+    "  65  data: an input out of range, a bad CSV header, a bad row under --strict\n"
+    "  66  the input file cannot be opened\n"
+    "  70  internal error (out of memory, cannot start threads)\n"
+    "  74  a read or write error (for example a full disk)";
+
+CLI::App* addComputeCommand(CLI::App& app, ComputeOptions& options) {
+  CLI::App* sub = app.add_subcommand("compute", "Compute the results of one measurement");
+  sub->footer(
+      "Examples:\n"
+      "  corvane compute --weight 70 --height 175 --age 30 --adc 500 --sex male\n"
+      "  corvane compute -w 60 -H 165 -a 30 -i 550 -s f --format json\n"
+      "\n"
+      "Exit status: 0 computed; 64 a bad option or an input that is not a number;\n"
+      "65 an input outside its range (the message names each one and its range).");
+  const char* shortNames[kInputCount] = {"-w,", "-H,", "-a,", "-i,", "-s,"};
+  const char* help[kInputCount] = {"Body weight in kg, greater than 0 and at most 220",
+                                   "Body height in cm, 1 to 270", "Age in years, 1 to 120",
+                                   "Raw impedance count of the scale, 1 to 1000",
+                                   "Sex: 1, 2, m, f, male or female"};
+  for (int i = 0; i < kInputCount; ++i) {
+    sub->add_option(std::string(shortNames[i]) + "--" + kInputNames[i], options.inputs[i], help[i])
+        ->required()
+        ->allow_extra_args(false);
+  }
+  sub->add_option("-f,--format", options.format, "Output format: text (default) or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  return sub;
+}
+
+CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
+  CLI::App* sub = app.add_subcommand("batch", "Compute every row of a CSV file");
+  sub->footer(
+      "The input needs a header row with the columns weight, height, age, adc and sex, in any\n"
+      "order and any case; every other column is carried to the output unchanged. Each output\n"
+      "row holds the carried columns, the five inputs, the sixteen results, obesityLevel, a\n"
+      "status (ok, rejected or invalid) and a detail saying why a row is not ok.\n"
+      "\n"
+      "Examples:\n"
+      "  corvane batch scale.csv -o results.csv\n"
+      "  zcat scale.csv.gz | corvane batch --format jsonl --jobs 4 > results.jsonl\n"
+      "\n"
+      "Exit status: 0 every row written (bad rows included, see the status column);\n"
+      "64 a bad option; 65 a bad header, or a bad row under --strict; 66 the input cannot be\n"
+      "opened; 74 a read or write error.");
+  sub->add_option("input", options.input, "Input CSV file, or - for standard input (default)");
+  sub->add_option("-o,--output", options.output, "Output file, or - for standard output (default)");
+  sub->add_option("-f,--format", options.format, "Output format: csv (default) or jsonl")
+      ->check(CLI::IsMember({"csv", "jsonl"}));
+  sub->add_option("-j,--jobs", options.jobs, "Worker threads (default: the number of cores)")
+      ->check(CLI::Range(1u, 1024u));
+  sub->add_flag("--strict", options.strict,
+                "Stop at the first rejected or invalid row, with status 65");
+  sub->add_flag("-q,--quiet", options.quiet, "No progress line and no summary");
+  return sub;
+}
+
+CLI::App* addCheckCommand(CLI::App& app, CheckOptions& options) {
+  CLI::App* sub = app.add_subcommand("check", "Compare reported results with the library's");
+  sub->footer(
+      "The input is batch's CSV (weight, height, age, adc, sex) plus columns named like the\n"
+      "results (fatPercent, bmr, ...) holding what a device reported, in any usual notation\n"
+      "(17.7, 17.700000, 1.77e1). Empty cells are not compared. Prints each difference (line,\n"
+      "field, reported, library, reported - library), then a summary per field.\n"
+      "\n"
+      "Example:\n"
+      "  corvane check device-log.csv\n"
+      "\n"
+      "Exit status: 0 everything matches; 1 a difference, or a row that cannot be computed;\n"
+      "64 a bad option; 65 a bad header or no reported column; 66 the input cannot be\n"
+      "opened; 74 a read or write error.");
+  sub->add_option("input", options.input, "Input CSV file, or - for standard input")->required();
+  return sub;
+}
+
+CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
+  CLI::App* sub = app.add_subcommand("explain", "Explain each result: meaning, unit, range, ages");
+  sub->footer(
+      "Examples:\n"
+      "  corvane explain\n"
+      "  corvane explain fatPercent\n"
+      "  corvane explain --format markdown     (the table of the README)");
+  sub->add_option("field", options.field, "One result, by its field name (default: all)");
+  sub->add_option("-f,--format", options.format, "text (default) or markdown (all results)")
+      ->check(CLI::IsMember({"text", "markdown"}));
+  return sub;
+}
+
+}  // namespace
+}  // namespace corvane::cli
+
+int main(int argc, char** argv) {
+  using namespace corvane::cli;
+  static NullWideBuffer nullBuffer;
+  std::wcout.rdbuf(&nullBuffer);
+
+  CLI::App app("corvane - body-composition results from the Corvane library", "corvane");
+  app.require_subcommand(1);
+  app.set_version_flag("-V,--version", "corvane " CORVANE_VERSION_STRING " (Corvane library " +
+                                           std::string(CORVANE_VERSION_STRING) + ", " +
+                                           compilerText() + ", " + architectureText() + ")");
+  app.footer(
+      std::string("Examples:\n"
+                  "  corvane compute --weight 70 --height 175 --age 30 --adc 500 --sex male\n"
+                  "  corvane compute -w 70 -H 175 -a 30 -i 500 -s m --format json\n"
+                  "  corvane batch scale.csv -o results.csv --jobs 4\n"
+                  "  corvane check device-log.csv\n"
+                  "  corvane explain fatPercent\n"
+                  "\n") +
+      kExitStatuses);
+  ComputeOptions computeOptions;
+  BatchOptions batchOptions;
+  batchOptions.jobs = std::max(1u, std::thread::hardware_concurrency());
+  CheckOptions checkOptions;
+  ExplainOptions explainOptions;
+  CLI::App* compute = addComputeCommand(app, computeOptions);
+  CLI::App* batch = addBatchCommand(app, batchOptions);
+  CLI::App* check = addCheckCommand(app, checkOptions);
+  CLI::App* explain = addExplainCommand(app, explainOptions);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? exit_status::ok : exit_status::usage;
+  }
+
+  try {
+    if (compute->parsed()) return runCompute(computeOptions);
+    if (batch->parsed()) return runBatch(batchOptions);
+    if (check->parsed()) return runCheck(checkOptions);
+    if (explain->parsed()) return runExplain(explainOptions);
+    return exit_status::usage;
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "corvane: %s\n", failure.message.c_str());
+    return failure.status;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "corvane: out of memory\n");
+    return exit_status::software;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "corvane: %s\n", error.what());
+    return exit_status::software;
+  }
+}

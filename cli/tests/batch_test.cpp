@@ -1,0 +1,177 @@
+// batch_test.cpp - `corvane batch`: files and pipes, row order, statuses, --strict, --jobs.
+#include <corvane.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace corvane::test {
+namespace {
+
+TEST(Batch, MixedFileGivesOneRowPerInputRowInOrder) {
+  const std::string expected = readFile(kData + "/mixed.expected.csv");
+  const RunResult r = corvane({"batch", kData + "/mixed.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  EXPECT_NE(r.err.find("13 rows read, 7 ok, 2 rejected, 4 invalid"), std::string::npos) << r.err;
+
+  const std::string path = ::testing::TempDir() + "corvane_cli_mixed.out.csv";
+  const RunResult toFile = corvane({"batch", kData + "/mixed.csv", "-o", path, "--quiet"});
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(toFile.err, "");
+  EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(Batch, PipesInAndOut) {
+  const std::string expected = readFile(kData + "/mixed.expected.csv");
+  RunOptions piped;
+  piped.input = readFile(kData + "/mixed.csv");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"batch"}, std::vector<std::string>{"batch", "-", "-o", "-"}}) {
+    const RunResult r = corvane(args, piped);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected) << describe(args);
+  }
+}
+
+TEST(Batch, StrictStopsAtTheFirstBadRow) {
+  const RunResult r = corvane({"batch", "--strict", kData + "/mixed.csv"});
+  EXPECT_EQ(r.status, 65);
+  EXPECT_NE(r.err.find("line 7: rejected: weight 220.0001 is out of range"), std::string::npos)
+      << r.err;
+  // The header and the rows before the bad one (the third spans two lines).
+  std::istringstream golden(readFile(kData + "/mixed.expected.csv"));
+  std::string expected, line;
+  for (int i = 0; i < 5 && std::getline(golden, line); ++i) expected += line + "\n";
+  EXPECT_EQ(r.out, expected);
+
+  const std::string invalidFirst =
+      writeTemp("strict.csv", "weight,height,age,adc,sex\n70,175,30,500,1\n70,175,30,500,q\n");
+  const RunResult invalid = corvane({"batch", "--strict", invalidFirst});
+  EXPECT_EQ(invalid.status, 65);
+  EXPECT_NE(invalid.err.find("line 3: sex \"q\""), std::string::npos) << invalid.err;
+}
+
+TEST(Batch, JsonLinesHaveTheColumnsOfTheCsv) {
+  const RunResult r = corvane({"batch", kData + "/mixed.csv", "--format", "jsonl", "-q"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<nlohmann::ordered_json> rows;
+  while (std::getline(lines, line)) rows.push_back(nlohmann::ordered_json::parse(line));
+  ASSERT_EQ(rows.size(), 13u);
+
+  std::istringstream golden(readFile(kData + "/mixed.expected.csv"));
+  std::getline(golden, line);
+  std::vector<std::string> columns;
+  std::istringstream header(line);
+  for (std::string column; std::getline(header, column, ',');) columns.push_back(column);
+  std::vector<std::string> keys;
+  for (auto it = rows[0].begin(); it != rows[0].end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, columns);
+
+  std::unique_ptr<BodyfatResults> first(getBodyfatResults(70, 175, 30, 500, 1));
+  EXPECT_EQ(rows[0]["id"], "a1");
+  EXPECT_EQ(rows[0]["fatPercent"], first->fatPercent);
+  EXPECT_EQ(rows[0]["obesityLevel"], first->obesityLevel);
+  EXPECT_EQ(rows[0]["status"], "ok");
+  EXPECT_EQ(rows[1]["taken at"], "2024-01-02, noon");
+  EXPECT_EQ(rows[1]["note"], "said \"hello\"");
+  EXPECT_EQ(rows[2]["note"], "two\nlines");
+  EXPECT_EQ(rows[3]["status"], "rejected");
+  EXPECT_TRUE(rows[3]["obesityLevel"].is_null());
+  EXPECT_EQ(rows[3]["bmi"], "");
+  EXPECT_EQ(rows[4]["status"], "invalid");
+  EXPECT_EQ(rows[4]["detail"], "line 8: weight \"70kg\" is not a number");
+}
+
+// A few thousand rows over many chunks, with bad rows and quoted fields among them.
+std::string generatedInput(int rows) {
+  std::mt19937 random(20240101);
+  std::string text = "note,sex,weight,height,age,adc,id\n";
+  for (int i = 0; i < rows; ++i) {
+    const int kind = static_cast<int>(random() % 20);
+    std::string weight = std::to_string(20 + random() % 2000 / 10.0);
+    if (kind == 0) weight = "heavy";
+    if (kind == 1) weight = "300";
+    std::string note =
+        kind == 2 ? "\"a, \"\"quoted\"\"\nnote\"" : "note " + std::to_string(random() % 1000);
+    note += std::string(random() % 60, 'x');
+    text += note + "," + std::to_string(1 + random() % 2) + "," + weight + "," +
+            std::to_string(100 + random() % 120) + "," + std::to_string(1 + random() % 100) + "," +
+            std::to_string(1 + random() % 1000) + "," + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+  }
+  return text;
+}
+
+TEST(Batch, OutputIsTheSameWhateverTheJobs) {
+  const int rows = 20000;
+  const std::string input = writeTemp("generated.csv", generatedInput(rows));
+  for (const char* format : {"csv", "jsonl"}) {
+    const RunResult one = corvane({"batch", input, "--jobs", "1", "-f", format});
+    const RunResult eight = corvane({"batch", input, "--jobs", "8", "-f", format});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(eight.status, 0) << eight.err;
+    EXPECT_TRUE(one.out == eight.out) << format << ": --jobs 1 and --jobs 8 differ";
+    EXPECT_NE(one.err.find(std::to_string(rows) + " rows read"), std::string::npos) << one.err;
+    EXPECT_EQ(one.err.substr(0, one.err.rfind(',')), eight.err.substr(0, eight.err.rfind(',')));
+  }
+  // In input order: the id column counts up.
+  const RunResult r = corvane({"batch", input, "--jobs", "8", "-f", "jsonl", "-q"});
+  std::istringstream lines(r.out);
+  std::string line;
+  int next = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(nlohmann::json::parse(line)["id"], std::to_string(next)) << line;
+    ++next;
+  }
+  EXPECT_EQ(next, rows);
+}
+
+TEST(Batch, BadInputFiles) {
+  struct Case {
+    std::string name;
+    std::string content;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty", "", 65, "no header row"},
+      {"blank", "\n\n", 65, "no header row"},
+      {"missing", "weight,height,age,sex\n70,175,30,1\n", 65, "lacks the column(s) adc"},
+      {"twice", "weight,height,age,adc,sex,Weight\n", 65, "the column weight appears twice"},
+      {"unterminated", "weight,height,age,adc,sex\n70,175,30,500,1\n70,175,30,500,\"1\n", 0,
+       "1 invalid"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = corvane({"batch", writeTemp(c.name + ".csv", c.content)});
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
+  }
+  const RunResult unterminated =
+      corvane({"batch", ::testing::TempDir() + "corvane_cli_unterminated.csv"});
+  EXPECT_NE(unterminated.out.find("line 3: an unterminated quoted field"), std::string::npos);
+
+  const std::string own = writeTemp("own.csv", "weight,height,age,adc,sex\n70,175,30,500,1\n");
+  const RunResult overwrite = corvane({"batch", own, "-o", own});
+  EXPECT_EQ(overwrite.status, 64);
+  EXPECT_EQ(readFile(own), "weight,height,age,adc,sex\n70,175,30,500,1\n");
+
+  const RunResult absent = corvane({"batch", kData + "/no-such-file.csv"});
+  EXPECT_EQ(absent.status, 66);
+  EXPECT_NE(absent.err.find("cannot open"), std::string::npos);
+  const RunResult uncreatable =
+      corvane({"batch", kData + "/mixed.csv", "-o", kData + "/no/such/dir.csv"});
+  EXPECT_EQ(uncreatable.status, 74);
+  EXPECT_NE(uncreatable.err.find("cannot create"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane::test
