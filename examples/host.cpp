@@ -16,10 +16,11 @@ int main(int argc, char** argv) {
   // The caller owns the record and frees it with delete.
   std::unique_ptr<BodyfatResults> r(getBodyfatResults(weight, height, age, adc, sex));
   if (r->sex == 0) return 1;  // rejected: the library has printed its diagnostic line
-  std::printf("bmi %s\nfat %% %s\nwater %% %s\nmuscle %% %s\nbone kg %s\nvisceral fat %s\n"
-              "bmr kcal %s\nbody age %s\nobesity level %d\n",
-              r->bmi.c_str(), r->fatPercent.c_str(), r->waterPercent.c_str(),
-              r->musclePercent.c_str(), r->boneMass.c_str(), r->visceralFatLevel.c_str(),
-              r->bmr.c_str(), r->bodyAge.c_str(), r->obesityLevel);
+  std::printf(
+      "bmi %s\nfat %% %s\nwater %% %s\nmuscle %% %s\nbone kg %s\nvisceral fat %s\n"
+      "bmr kcal %s\nbody age %s\nobesity level %d\n",
+      r->bmi.c_str(), r->fatPercent.c_str(), r->waterPercent.c_str(), r->musclePercent.c_str(),
+      r->boneMass.c_str(), r->visceralFatLevel.c_str(), r->bmr.c_str(), r->bodyAge.c_str(),
+      r->obesityLevel);
   return 0;
 }

@@ -30,7 +30,8 @@
 // The record holds std::string; a host compiled with the other libstdc++ string ABI would
 // read it as a different type and see garbage.
 #if defined(_GLIBCXX_USE_CXX11_ABI) && _GLIBCXX_USE_CXX11_ABI == 0
-#error "corvane.h: the library is built with the C++11 std::string ABI; do not compile its hosts with -D_GLIBCXX_USE_CXX11_ABI=0"
+#error \
+    "corvane.h: the library is built with the C++11 std::string ABI; do not compile its hosts with -D_GLIBCXX_USE_CXX11_ABI=0"
 #endif
 
 #if defined(_WIN32)
@@ -59,14 +60,14 @@ struct BodyfatResults {
   std::string subcutaneousFatPercent;  // subcutaneous fat, %, truncated; 10 under 5, else 10..45.4
   std::string proteinPercent;          // protein, %, truncated; 10 under 5, else 10..50
   std::string visceralFatLevel;        // visceral fat level, whole number 1..20; 1 under 5
-  std::string bmr;                     // basal metabolic rate, kcal/day, whole; 0 under 5; may be < 0
-  std::string bodyAge;                 // body age, years, whole; the age under 18, else age +-10
-  std::string standardWeight;          // standard weight for the height, kg, rounded; may be <= 0
-  std::string weightDifference;        // weight - standard weight, kg, rounded
-  std::string fatMass;                 // fat mass, kg, rounded, from the shown fat percentage
-  std::string leanBodyMass;            // weight - fat mass, kg, rounded
-  std::string muscleMass;              // muscle mass, kg, rounded, from the shown muscle percentage
-  std::string proteinMass;             // protein mass, kg, rounded, from the shown protein percentage
+  std::string bmr;                // basal metabolic rate, kcal/day, whole; 0 under 5; may be < 0
+  std::string bodyAge;            // body age, years, whole; the age under 18, else age +-10
+  std::string standardWeight;     // standard weight for the height, kg, rounded; may be <= 0
+  std::string weightDifference;   // weight - standard weight, kg, rounded
+  std::string fatMass;            // fat mass, kg, rounded, from the shown fat percentage
+  std::string leanBodyMass;       // weight - fat mass, kg, rounded
+  std::string muscleMass;         // muscle mass, kg, rounded, from the shown muscle percentage
+  std::string proteinMass;        // protein mass, kg, rounded, from the shown protein percentage
   std::int32_t obesityLevel = 0;  // deviation d from the standard weight, in %: 0 d < -20,
                                   // 1 -20 <= d < -10, 2 |d| <= 10, 3 10 < d <= 20, 4 d > 20
   double weight = 0.0;            // the weight argument, kg

@@ -69,8 +69,10 @@ TEST(Entry, RejectedCallsWriteOneLineAndReturnTheInitialRecord) {
       {{70, 175, 30, 0, 1}, L"[input params invalid] weight:70 height:175 age:30 adc:0 sex:1\n"},
       {{70, 175, 30, 1001, 1},
        L"[input params invalid] weight:70 height:175 age:30 adc:1001 sex:1\n"},
-      {{70, 175, 30, 500, 0}, L"[input params invalid] weight:70 height:175 age:30 adc:500 sex:0\n"},
-      {{70, 175, 30, 500, 3}, L"[input params invalid] weight:70 height:175 age:30 adc:500 sex:3\n"},
+      {{70, 175, 30, 500, 0},
+       L"[input params invalid] weight:70 height:175 age:30 adc:500 sex:0\n"},
+      {{70, 175, 30, 500, 3},
+       L"[input params invalid] weight:70 height:175 age:30 adc:500 sex:3\n"},
       {{std::numeric_limits<double>::infinity(), 175, 30, 500, 1},
        L"[input params invalid] weight:inf height:175 age:30 adc:500 sex:1\n"},
   };
@@ -85,8 +87,8 @@ TEST(Entry, RejectedCallsWriteOneLineAndReturnTheInitialRecord) {
 // A NaN weight passes both comparisons of the range test; it must still be rejected, since the
 // model's double-to-integer truncations are undefined for it.
 TEST(Entry, NanWeightIsRejected) {
-  for (double nan : {std::numeric_limits<double>::quiet_NaN(),
-                     -std::numeric_limits<double>::quiet_NaN()}) {
+  for (double nan :
+       {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()}) {
     const Inputs in{nan, 175, 30, 500, 1};
     CallResult result = call(in);
     EXPECT_EQ(result.written.rfind(L"[input params invalid] weight:", 0), 0u);
@@ -97,10 +99,10 @@ TEST(Entry, NanWeightIsRejected) {
 
 TEST(Entry, RangeLimitsAreAccepted) {
   const Inputs rows[] = {
-      {220, 170, 30, 500, 1},  {0.05, 270, 30, 500, 1}, {5e-324, 170, 30, 500, 1},
-      {70, 1, 30, 500, 1},     {70, 270, 30, 500, 1},   {70, 175, 1, 500, 1},
-      {70, 175, 120, 500, 1},  {70, 175, 30, 1, 1},     {70, 175, 30, 1000, 1},
-      {70, 175, 30, 500, 2},   {220, 1, 120, 1000, 2},  {1e-300, 1, 1, 1, 1},
+      {220, 170, 30, 500, 1}, {0.05, 270, 30, 500, 1}, {5e-324, 170, 30, 500, 1},
+      {70, 1, 30, 500, 1},    {70, 270, 30, 500, 1},   {70, 175, 1, 500, 1},
+      {70, 175, 120, 500, 1}, {70, 175, 30, 1, 1},     {70, 175, 30, 1000, 1},
+      {70, 175, 30, 500, 2},  {220, 1, 120, 1000, 2},  {1e-300, 1, 1, 1, 1},
   };
   for (const Inputs& in : rows) {
     CallResult result = call(in);
@@ -134,7 +136,8 @@ TEST(Entry, DiagnosticLineUsesTheStreamFormattingState) {
   std::wcout.flags(flags);
   std::wcout.precision(precision);
   std::wcout.rdbuf(previous);
-  EXPECT_EQ(capture.str(), L"[input params invalid] weight:300.00 height:ff age:1e adc:1f4 sex:1\n");
+  EXPECT_EQ(capture.str(),
+            L"[input params invalid] weight:300.00 height:ff age:1e adc:1f4 sex:1\n");
 }
 
 // A failed stream, or one with no buffer at all, changes nothing about the result, and the

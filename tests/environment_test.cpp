@@ -9,17 +9,22 @@ namespace {
 
 const char* roundingMode() {
   switch (std::fegetround()) {
-    case FE_TONEAREST: return "to nearest";
+    case FE_TONEAREST:
+      return "to nearest";
 #if defined(FE_TOWARDZERO)
-    case FE_TOWARDZERO: return "toward zero";
+    case FE_TOWARDZERO:
+      return "toward zero";
 #endif
 #if defined(FE_UPWARD)
-    case FE_UPWARD: return "upward";
+    case FE_UPWARD:
+      return "upward";
 #endif
 #if defined(FE_DOWNWARD)
-    case FE_DOWNWARD: return "downward";
+    case FE_DOWNWARD:
+      return "downward";
 #endif
-    default: return "unknown";
+    default:
+      return "unknown";
   }
 }
 

@@ -12,6 +12,9 @@
 
 namespace corvane::test {
 namespace {
+// The tables keep a case per row, packed the way the results read; the formatter would put
+// every field on its own line.
+// clang-format off
 
 struct GoldenCase {
   Inputs in;
@@ -304,5 +307,6 @@ TEST(Golden, NegativeAndZeroTexts) {
   });
 }
 
+// clang-format on
 }  // namespace
 }  // namespace corvane::test

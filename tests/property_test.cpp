@@ -25,15 +25,16 @@ TEST(Properties, AcceptedRecordsStayWithinTheirRanges) {
 
   for (int i = 0; i < 20000; ++i) {
     const Inputs in{weights(random), heights(random), ages(random), adcs(random), sexes(random)};
-    std::unique_ptr<BodyfatResults> r(getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
+    std::unique_ptr<BodyfatResults> r(
+        getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex));
     const std::string context = describe(in) + "\n" + describe(*r);
 
     for (const TextField& f : kTextFields) {
       const std::string& text = (*r).*f.member;
       bool integer = false;
       for (const char* name : integerFields) integer = integer || std::string(f.name) == name;
-      ASSERT_TRUE(std::regex_match(text, integer ? integerForm : fixedForm))
-          << f.name << "\n" << context;
+      ASSERT_TRUE(std::regex_match(text, integer ? integerForm : fixedForm)) << f.name << "\n"
+                                                                             << context;
     }
 
     const int visceral = std::atoi(r->visceralFatLevel.c_str());

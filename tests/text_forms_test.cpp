@@ -1,4 +1,6 @@
 // text_forms_test.cpp - fixedText and integerText against the C library's own conversions.
+#include "api/text_forms.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,7 +11,6 @@
 #include <random>
 #include <string>
 
-#include "api/text_forms.h"
 #include "model/reductions.h"
 
 namespace corvane {

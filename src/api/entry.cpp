@@ -28,8 +28,8 @@ void writeDiagnosticLine(double weight, std::int32_t height, std::int32_t age, s
   // printf/std::cout output is then silently dropped. Byte orientation keeps both working:
   // the synchronised std::wcout still writes through it.
   if (std::fwide(stdout, 0) == 0) std::fwide(stdout, -1);
-  std::wcout << L"[input params invalid] weight:" << weight << L" height:" << height
-             << L" age:" << age << L" adc:" << adc << L" sex:" << sex << std::endl;
+  std::wcout << L"[input params invalid] weight:" << weight << L" height:" << height << L" age:"
+             << age << L" adc:" << adc << L" sex:" << sex << std::endl;
 }
 
 BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::int32_t age,
@@ -48,10 +48,7 @@ BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::i
 
 }  // namespace corvane
 
-extern "C" CORVANE_API BodyfatResults* CORVANE_CALL getBodyfatResults(double weight,
-                                                                      std::int32_t height,
-                                                                      std::int32_t age,
-                                                                      std::int32_t adc,
-                                                                      std::int32_t sex) {
+extern "C" CORVANE_API BodyfatResults* CORVANE_CALL getBodyfatResults(
+    double weight, std::int32_t height, std::int32_t age, std::int32_t adc, std::int32_t sex) {
   return corvane::computeBodyfatResults(weight, height, age, adc, sex);
 }

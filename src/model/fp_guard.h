@@ -19,7 +19,8 @@
 // x87 arithmetic keeps intermediates in 80 bits: 50 * 0.898 then truncates to 44.8, not 44.9.
 // Every operation must round to double on its own (SSE2 on 32-bit x86: -msse2 -mfpmath=sse).
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1
-#error "Corvane's model needs FLT_EVAL_METHOD == 0 (double evaluated as double); on 32-bit x86 build with -msse2 -mfpmath=sse"
+#error \
+    "Corvane's model needs FLT_EVAL_METHOD == 0 (double evaluated as double); on 32-bit x86 build with -msse2 -mfpmath=sse"
 #endif
 
 #if defined(_MSC_VER) && !defined(__clang__) && defined(_M_FP_FAST)
