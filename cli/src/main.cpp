@@ -157,8 +157,9 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
-  static NullWideBuffer nullBuffer;
-  std::wcout.rdbuf(&nullBuffer);
+  // Never destroyed: the standard streams are flushed after every static object of main's
+  // has gone, so a sink with static storage would be used after its end.
+  std::wcout.rdbuf(new NullWideBuffer);
 
   CLI::App app("corvane - body-composition results from the Corvane library", "corvane");
   app.require_subcommand(1);
