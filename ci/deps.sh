@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# deps.sh - installs what a fresh Debian 12 machine lacks for building and testing Corvane
-# (the packages listed in ci/packages/*.txt, one per line, # for comments) and generates the
-# locales the text-form tests use. Safe to run again.
+# deps.sh [LIST...] - installs what a fresh Debian 12 machine lacks for building and testing
+# Corvane: the packages of ci/packages/LIST.txt (every list when none is named; one package
+# per line, # for comments), and generates the locales the text-form tests use. Safe to run
+# again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-mapfile -t packages < <(cat ci/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+lists=(ci/packages/*.txt)
+if (($#)); then
+  lists=()
+  for name in "$@"; do lists+=("ci/packages/${name}.txt"); done
+fi
+mapfile -t packages < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
