@@ -1,4 +1,4 @@
-// baseline.cpp - the model's arithmetic replayed outside the library, with snprintf texts or none.
+// baseline.cpp - the library's model with its texts rendered through snprintf, or with none.
 #include "baseline.h"
 
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/entry.h"
-#include "model/formulas.h"
+#include "model/body_composition.h"
 
 namespace corvane::bench {
 namespace {
@@ -32,55 +32,11 @@ void writeNumbers(BodyfatResults& record, std::int32_t obesityLevel, double weig
 
 }  // namespace
 
-ModelValues evaluateValues(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
-                           std::int32_t sexCode) {
-  // Mirrors evaluateBodyComposition; main() checks that both give the same record.
-  const Sex sex = static_cast<Sex>(sexCode);
-  const double metres = heightMetres(height);
-  ModelValues v{};
-  v.bmi = bodyMassIndex(weight, metres);
-  const double bmiValue = v.bmi.value();
-  double bone = 1, muscle = 5, fat = 5, water = 60, subcutaneousFat = 10, protein = 10;
-  v.visceralFatLevel = 1;
-  v.bmr = 0;
-  v.bodyAge = age;
-  if (age >= 10) {
-    bone = boneMass(weight, metres, adc, age, sex);
-    muscle = musclePercent(weight, metres, adc, age, sex);
-  }
-  if (age >= 5) water = waterPercent(bmiValue, adc, age, sex);
-  if (age >= 10) fat = fatPercent(bmiValue, adc, age, sex);
-  if (age >= 5) {
-    subcutaneousFat = subcutaneousFatPercent(fat, sex);
-    protein = proteinPercent(fat, water, bone, weight, sex);
-    v.visceralFatLevel = visceralFatLevel(weight, metres, age, adc, sex);
-    v.bmr = basalMetabolicRate(weight, metres, age, adc, sex);
-    if (age >= 18) v.bodyAge = bodyAge(bmiValue, age, sex);
-  }
-  v.fatPercent = roundToTenth(fat);
-  v.boneMass = truncateToTenth(bone);
-  v.musclePercent = truncateToTenth(muscle);
-  v.waterPercent = truncateToTenth(water);
-  v.subcutaneousFatPercent = truncateToTenth(subcutaneousFat);
-  v.proteinPercent = truncateToTenth(protein);
-
-  v.standardWeight = standardWeight(height, sex);
-  const double difference = weightDifference(weight, v.standardWeight);
-  const double deviation = weightDeviation(difference, v.standardWeight);
-  v.weightDifference = roundToTenth(difference);
-  v.fatMass = massFromPercent(weight, v.fatPercent);
-  v.leanBodyMass = leanBodyMass(weight, v.fatMass);
-  v.muscleMass = massFromPercent(weight, v.musclePercent);
-  v.proteinMass = massFromPercent(weight, v.proteinPercent);
-  v.obesityLevel = obesityLevel(deviation);
-  return v;
-}
-
 BodyfatResults* snprintfCall(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                              std::int32_t sex) {
   std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (!inputsAccepted(weight, height, age, adc, sex)) return record.release();
-  const ModelValues v = evaluateValues(weight, height, age, adc, sex);
+  const ShownValues v = evaluateShownValues(weight, height, age, adc, sex);
   BodyfatResults& r = *record;
   r.bmi = printfFixed(v.bmi);
   r.fatPercent = printfFixed(v.fatPercent);
@@ -103,10 +59,10 @@ BodyfatResults* snprintfCall(double weight, std::int32_t height, std::int32_t ag
 }
 
 BodyfatResults* modelOnlyCall(double weight, std::int32_t height, std::int32_t age,
-                              std::int32_t adc, std::int32_t sex, ModelValues& values) {
+                              std::int32_t adc, std::int32_t sex, ShownValues& values) {
   std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (!inputsAccepted(weight, height, age, adc, sex)) return record.release();
-  values = evaluateValues(weight, height, age, adc, sex);
+  values = evaluateShownValues(weight, height, age, adc, sex);
   writeNumbers(*record, values.obesityLevel, weight, height, age, adc, sex);
   return record.release();
 }

@@ -101,7 +101,7 @@ BodyfatResults* printfCall(const Inputs& in) {
 }
 
 BodyfatResults* arithmeticCall(const Inputs& in) {
-  ModelValues values;
+  ShownValues values;
   BodyfatResults* record = modelOnlyCall(in.weight, in.height, in.age, in.adc, in.sex, values);
   benchmark::DoNotOptimize(values);
   return record;

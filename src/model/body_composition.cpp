@@ -38,12 +38,13 @@ Tenths bodyMassIndex(double weight, double heightMetres) {
   return truncateToTenth(index);
 }
 
-void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
-                             std::int32_t age, std::int32_t adc, std::int32_t sexCode) {
+ShownValues evaluateShownValues(double weight, std::int32_t height, std::int32_t age,
+                                std::int32_t adc, std::int32_t sexCode) {
   const Sex sex = static_cast<Sex>(sexCode);
   const double metres = heightMetres(height);
-  const Tenths bmi = bodyMassIndex(weight, metres);
-  const double bmiValue = bmi.value();
+  ShownValues shown;
+  shown.bmi = bodyMassIndex(weight, metres);
+  const double bmiValue = shown.bmi.value();
 
   // Values pass between formulas clamped but unreduced; the reductions serve the texts.
   double bone = fixed::bone;
@@ -59,51 +60,66 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
 
   double subcutaneousFat = fixed::subcutaneousFat;
   double protein = fixed::protein;
-  std::int32_t visceralFat = fixed::visceralFat;
-  std::int32_t metabolicRate = fixed::metabolicRate;
-  std::int32_t shownBodyAge = age;
+  shown.visceralFatLevel = fixed::visceralFat;
+  shown.bmr = fixed::metabolicRate;
+  shown.bodyAge = age;
   if (age >= fixed::waterFrom) {
     subcutaneousFat = subcutaneousFatPercent(fat, sex);
     protein = proteinPercent(fat, water, bone, weight, sex);
-    visceralFat = visceralFatLevel(weight, metres, age, adc, sex);
-    metabolicRate = basalMetabolicRate(weight, metres, age, adc, sex);
-    if (age >= fixed::bodyAgeFrom) shownBodyAge = bodyAge(bmiValue, age, sex);
+    shown.visceralFatLevel = visceralFatLevel(weight, metres, age, adc, sex);
+    shown.bmr = basalMetabolicRate(weight, metres, age, adc, sex);
+    if (age >= fixed::bodyAgeFrom) shown.bodyAge = bodyAge(bmiValue, age, sex);
   }
 
   // Fat is the one percentage that is rounded; every other one is truncated.
-  const Tenths shownFat = roundToTenth(fat);
-  const Tenths shownMuscle = truncateToTenth(muscle);
-  const Tenths shownProtein = truncateToTenth(protein);
+  shown.fatPercent = roundToTenth(fat);
+  shown.boneMass = truncateToTenth(bone);
+  shown.musclePercent = truncateToTenth(muscle);
+  shown.waterPercent = truncateToTenth(water);
+  shown.subcutaneousFatPercent = truncateToTenth(subcutaneousFat);
+  shown.proteinPercent = truncateToTenth(protein);
+
+  // The masses come from the percentages as shown, not from the unreduced values.
+  shown.standardWeight = standardWeight(height, sex);
+  const double difference = weightDifference(weight, shown.standardWeight);
+  const double deviation = weightDeviation(difference, shown.standardWeight);
+  shown.weightDifference = roundToTenth(difference);
+  shown.fatMass = massFromPercent(weight, shown.fatPercent);
+  shown.leanBodyMass = leanBodyMass(weight, shown.fatMass);
+  shown.muscleMass = massFromPercent(weight, shown.musclePercent);
+  shown.proteinMass = massFromPercent(weight, shown.proteinPercent);
+  shown.obesityLevel = obesityLevel(deviation);
+  return shown;
+}
+
+void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
+                             std::int32_t age, std::int32_t adc, std::int32_t sex) {
+  const ShownValues shown = evaluateShownValues(weight, height, age, adc, sex);
   // Read once: the thread's numeric locale cannot change during the call.
   const DecimalSeparator separator = decimalSeparator();
-  writeFixedText(record.bmi, bmi, separator);
-  writeFixedText(record.fatPercent, shownFat, separator);
-  writeFixedText(record.boneMass, truncateToTenth(bone), separator);
-  writeFixedText(record.musclePercent, shownMuscle, separator);
-  writeFixedText(record.waterPercent, truncateToTenth(water), separator);
-  writeFixedText(record.subcutaneousFatPercent, truncateToTenth(subcutaneousFat), separator);
-  writeFixedText(record.proteinPercent, shownProtein, separator);
-  writeIntegerText(record.visceralFatLevel, visceralFat);
-  writeIntegerText(record.bmr, metabolicRate);
-  writeIntegerText(record.bodyAge, shownBodyAge);
+  writeFixedText(record.bmi, shown.bmi, separator);
+  writeFixedText(record.boneMass, shown.boneMass, separator);
+  writeFixedText(record.musclePercent, shown.musclePercent, separator);
+  writeFixedText(record.waterPercent, shown.waterPercent, separator);
+  writeFixedText(record.fatPercent, shown.fatPercent, separator);
+  writeFixedText(record.subcutaneousFatPercent, shown.subcutaneousFatPercent, separator);
+  writeFixedText(record.proteinPercent, shown.proteinPercent, separator);
+  writeIntegerText(record.visceralFatLevel, shown.visceralFatLevel);
+  writeIntegerText(record.bmr, shown.bmr);
+  writeIntegerText(record.bodyAge, shown.bodyAge);
+  writeFixedText(record.standardWeight, shown.standardWeight, separator);
+  writeFixedText(record.weightDifference, shown.weightDifference, separator);
+  writeFixedText(record.fatMass, shown.fatMass, separator);
+  writeFixedText(record.leanBodyMass, shown.leanBodyMass, separator);
+  writeFixedText(record.muscleMass, shown.muscleMass, separator);
+  writeFixedText(record.proteinMass, shown.proteinMass, separator);
 
-  const Tenths standard = standardWeight(height, sex);
-  const double difference = weightDifference(weight, standard);
-  const double deviation = weightDeviation(difference, standard);
-  const Tenths fatMass = massFromPercent(weight, shownFat);
-  writeFixedText(record.standardWeight, standard, separator);
-  writeFixedText(record.weightDifference, roundToTenth(difference), separator);
-  writeFixedText(record.fatMass, fatMass, separator);
-  writeFixedText(record.leanBodyMass, leanBodyMass(weight, fatMass), separator);
-  writeFixedText(record.muscleMass, massFromPercent(weight, shownMuscle), separator);
-  writeFixedText(record.proteinMass, massFromPercent(weight, shownProtein), separator);
-
-  record.obesityLevel = obesityLevel(deviation);
+  record.obesityLevel = shown.obesityLevel;
   record.weight = weight;
   record.height = static_cast<double>(height);
   record.age = age;
   record.adc = adc;
-  record.sex = sexCode;
+  record.sex = sex;
 }
 
 }  // namespace corvane

@@ -5,11 +5,26 @@
 #include <cstdint>
 
 #include "corvane.h"
+#include "model/reductions.h"
 
 namespace corvane {
 
-// Fills every field of record from validated inputs (weight in (0, 220], height 1..270,
-// age 1..120, adc 1..1000, sex 1 or 2). Throws only std::bad_alloc.
+// Every value one accepted measurement shows, reduced, before it becomes text.
+struct ShownValues {
+  Tenths bmi, fatPercent, boneMass, musclePercent, waterPercent, subcutaneousFatPercent,
+      proteinPercent;
+  std::int32_t visceralFatLevel, bmr, bodyAge;
+  Tenths standardWeight, weightDifference, fatMass, leanBodyMass, muscleMass, proteinMass;
+  std::int32_t obesityLevel;
+};
+
+// The model's arithmetic in its order, with the age bands, for validated inputs (weight in
+// (0, 220], height 1..270, age 1..120, adc 1..1000, sex 1 or 2).
+ShownValues evaluateShownValues(double weight, std::int32_t height, std::int32_t age,
+                                std::int32_t adc, std::int32_t sex);
+
+// Fills every field of record from validated inputs: the shown values, then their texts.
+// Throws only std::bad_alloc.
 void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
                              std::int32_t age, std::int32_t adc, std::int32_t sex);
 
