@@ -33,9 +33,9 @@
 namespace corvane::cli {
 namespace {
 
-// About 5000 rows of a usual file: enough work per chunk that handing chunks between threads
+// About 2500 rows of a usual file: enough work per chunk that handing chunks between threads
 // costs nothing, small enough that a pool of them stays a few MB.
-constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kMaxRowsPerChunk = 8192;
 
 struct Counts {
@@ -155,6 +155,15 @@ std::string jsonKey(std::string_view name) {
 class RowWriter {
  public:
   RowWriter(const Layout& layout, bool json) : layout_(layout), json_(json) {
+    std::vector<std::size_t> order(layout_.carried);
+    for (std::size_t column : layout_.inputColumn) order.push_back(column);
+    for (std::size_t column : order) {
+      if (!runs_.empty() && runs_.back().first + runs_.back().count == column) {
+        ++runs_.back().count;
+      } else {
+        runs_.push_back({column, 1});
+      }
+    }
     if (!json_) return;
     for (std::size_t column : layout_.carried) keys_.push_back(jsonKey(layout_.names[column]));
     for (const char* name : kInputNames) keys_.push_back(jsonKey(name));
@@ -199,18 +208,27 @@ class RowWriter {
   char* row_(char* out, const Record& record, const std::string_view (&inputs)[kInputCount],
              const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
     const std::string* key = keys_.data();
-    // A plain record's fields need no quotes in CSV: they hold no separator, quote or CR.
-    const bool plain = !kJson && record.plain;
-    if (kJson) *out++ = '{';
-    for (std::size_t column : layout_.carried) {
-      const std::string_view value =
-          column < record.fields.size() ? record.fields[column] : std::string_view();
-      out = plain ? put(out, value) : value_<kJson>(out, key, value);
-      *out++ = ',';
-    }
-    for (const std::string_view& input : inputs) {
-      out = plain ? put(out, input) : value_<kJson>(out, key, input);
-      *out++ = ',';
+    if (!kJson && record.plain && record.fields.size() == layout_.names.size()) {
+      // A plain record's fields need no quotes in CSV, and lie in the input one after the
+      // other with their commas: columns that stay neighbours go out as one copy.
+      for (const Run& run : runs_) {
+        const char* first = record.fields[run.first].data();
+        const std::string_view last = record.fields[run.first + run.count - 1];
+        out = put(out, first, static_cast<std::size_t>(last.data() + last.size() - first));
+        *out++ = ',';
+      }
+    } else {
+      if (kJson) *out++ = '{';
+      for (std::size_t column : layout_.carried) {
+        const std::string_view value =
+            column < record.fields.size() ? record.fields[column] : std::string_view();
+        out = value_<kJson>(out, key, value);
+        *out++ = ',';
+      }
+      for (const std::string_view& input : inputs) {
+        out = value_<kJson>(out, key, input);
+        *out++ = ',';
+      }
     }
     for (const ResultField& field : kResultFields) {
       // The library's texts are digits, a sign and a point: never anything to quote or escape.
@@ -229,9 +247,15 @@ class RowWriter {
       out = put(out, "null", 4);
     }
     *out++ = ',';
-    out = value_<kJson>(out, key, kStatusNames[status]);
+    // The status names need neither quotes nor escapes; an ok row has no detail.
+    if (kJson) {
+      out = put(out, *key++);
+      *out++ = '"';
+    }
+    out = put(out, kStatusNames[status]);
+    if (kJson) *out++ = '"';
     *out++ = ',';
-    out = value_<kJson>(out, key, detail);
+    if (kJson || !detail.empty()) out = value_<kJson>(out, key, detail);
     if (kJson) *out++ = '}';
     *out++ = '\n';
     return out;
@@ -249,8 +273,15 @@ class RowWriter {
     out += ',';
   }
 
+  // Input columns first to first + count - 1, which the output has side by side too.
+  struct Run {
+    std::size_t first;
+    std::size_t count;
+  };
+
   const Layout& layout_;
   bool json_;
+  std::vector<Run> runs_;          // the output's carried and input columns, in runs
   std::vector<std::string> keys_;  // JSON: each column's "name": in output order
   std::size_t keysSize_ = 0;
 };

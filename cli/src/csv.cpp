@@ -10,6 +10,10 @@
 
 #include "exit_status.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::cli {
 namespace {
 
@@ -39,6 +43,50 @@ std::size_t countLineEnds(const char* p, const char* end) {
   }
   return n;
 }
+
+#if defined(__SSE2__)
+// The usual record: unquoted fields, no CR but in a CRLF line end. Its field ends are found
+// sixteen bytes at a time. Returns false, leaving p as it was, for any other record and near
+// the end of the chunk; parseRecord then reads it byte by byte.
+bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i cr = _mm_set1_epi8('\r');
+  // Written over the fields of the record before, which mostly has as many: emplace_back
+  // per field costs more.
+  std::vector<std::string_view>& fields = record.fields;
+  std::size_t count = 0;
+  char* field = p;
+  for (char* block = p; end - block >= 16; block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, newline)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, cr)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops)); mask != 0;
+         mask &= mask - 1) {
+      char* stop = block + __builtin_ctz(mask);
+      const std::string_view value(field, static_cast<std::size_t>(stop - field));
+      if (count < fields.size())
+        fields[count] = value;
+      else
+        fields.push_back(value);
+      ++count;
+      if (*stop == ',') {
+        field = stop + 1;
+        continue;
+      }
+      const bool crlf = *stop == '\r' && stop + 1 != end && stop[1] == '\n';
+      if (*stop != '\n' && !crlf) return false;
+      if (count < fields.size()) fields.resize(count);
+      p = stop + (crlf ? 2 : 1);
+      ++lines;
+      return true;
+    }
+  }
+  return false;
+}
+#endif
 
 }  // namespace
 
@@ -162,16 +210,20 @@ bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
 }
 
 void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
-  record.fields.clear();
   record.error.clear();
   record.blank = false;
   record.plain = true;
   if (p != end && (*p == '\n' || (*p == '\r' && p + 1 != end && p[1] == '\n'))) {
     p += *p == '\n' ? 1 : 2;
     ++lines;
+    record.fields.clear();
     record.blank = true;
     return;
   }
+#if defined(__SSE2__)
+  if (parsePlainRecord(p, end, record, lines)) return;
+#endif
+  record.fields.clear();
   for (;;) {
     char* start = p;
     char* out = p;

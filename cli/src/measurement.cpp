@@ -34,7 +34,7 @@ namespace {
 // both the digits and the power of ten are exact doubles, so one correctly rounded division
 // gives the correctly rounded value, the one from_chars gives. That holds only where doubles
 // are evaluated as doubles: with x87 extended precision the quotient would be rounded twice.
-bool parseShortDecimal(std::string_view text, double& out) {
+inline bool parseShortDecimal(std::string_view text, double& out) {
 #if FLT_EVAL_METHOD == 0
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -84,19 +84,20 @@ bool parseNumber(std::string_view text, double& out) {
 namespace {
 
 // Whole numbers; "175.0" is taken as 175, since spreadsheets write integers that way.
-bool parseInteger(std::string_view text, std::int64_t& out) {
-  // Plain digits, the usual case, without from_chars; 18 of them cannot overflow.
-  if (!text.empty() && text.size() <= 18) {
-    std::int64_t value = 0;
-    std::size_t i = 0;
-    while (i != text.size() && static_cast<unsigned>(text[i] - '0') < 10) {
-      value = value * 10 + (text[i++] - '0');
-    }
-    if (i == text.size()) {
-      out = value;
-      return true;
-    }
+// Plain digits, the usual case, without from_chars; 18 of them cannot overflow.
+inline bool parseDigits(std::string_view text, std::int64_t& out) {
+  if (text.empty() || text.size() > 18) return false;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (static_cast<unsigned>(c - '0') >= 10) return false;
+    value = value * 10 + (c - '0');
   }
+  out = value;
+  return true;
+}
+
+bool parseInteger(std::string_view text, std::int64_t& out) {
+  if (parseDigits(text, out)) return true;
   text = withoutPlus(trimmed(text));
   if (text.empty()) return false;
   const char* end = text.data() + text.size();
@@ -110,10 +111,6 @@ bool parseInteger(std::string_view text, std::int64_t& out) {
 }
 
 bool parseSex(std::string_view text, std::int64_t& out) {
-  if (text.size() == 1 && (text[0] == '1' || text[0] == '2')) {
-    out = text[0] - '0';
-    return true;
-  }
   text = trimmed(text);
   if (equalsIgnoringCase(text, "male") || equalsIgnoringCase(text, "m")) {
     out = 1;
@@ -213,11 +210,17 @@ std::string rangeProblems(const Measurement& m) {
 }
 
 bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& m) {
-  return parseNumber(texts[kWeight], m.weight) && weightInRange(m.weight) &&
-         parseInteger(texts[kHeight], m.height) && inRange(m.height, kHeight) &&
-         parseInteger(texts[kAge], m.age) && inRange(m.age, kAge) &&
-         parseInteger(texts[kAdc], m.adc) && inRange(m.adc, kAdc) &&
-         parseSex(texts[kSex], m.sex) && inRange(m.sex, kSex);
+  // The quick forms first, inline; the full parsers only when one does not apply.
+  const bool weight =
+      parseShortDecimal(texts[kWeight], m.weight) || parseNumber(texts[kWeight], m.weight);
+  const bool height =
+      parseDigits(texts[kHeight], m.height) || parseInteger(texts[kHeight], m.height);
+  const bool age = parseDigits(texts[kAge], m.age) || parseInteger(texts[kAge], m.age);
+  const bool adc = parseDigits(texts[kAdc], m.adc) || parseInteger(texts[kAdc], m.adc);
+  const bool sex = parseDigits(texts[kSex], m.sex) || parseSex(texts[kSex], m.sex);
+  return weight && height && age && adc && sex && weightInRange(m.weight) &&
+         inRange(m.height, kHeight) && inRange(m.age, kAge) && inRange(m.adc, kAdc) &&
+         inRange(m.sex, kSex);
 }
 
 BodyfatResults* callLibrary(const Measurement& m) {
