@@ -33,10 +33,12 @@
 namespace corvane::cli {
 namespace {
 
-// About 2500 rows of a usual file: enough work per chunk that handing chunks between threads
-// costs nothing, small enough that a pool of them stays a few MB.
+// About 2000 rows of a usual file: enough work per chunk that handing chunks between threads
+// costs nothing, small enough that a chunk's output is still in the cache when it is written.
+// The row limit bounds the output of a chunk of very short rows (each one a JSON line with a
+// message): about 1 MB, so the pool stays well under 100 MB at 15 jobs whatever the input.
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::size_t kMaxRowsPerChunk = 8192;
+constexpr std::size_t kMaxRowsPerChunk = 2048;
 
 struct Counts {
   std::uint64_t rows = 0;
