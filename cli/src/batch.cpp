@@ -443,8 +443,8 @@ class Pipeline {
     }
   }
 
-  // After every worker has returned: the first failure, if any, in the order the old
-  // single-reader design reported them: a write error or --strict, then a read error.
+  // After every worker has returned. A write error or the --strict stop comes before a read
+  // error: it happened at an earlier row, since chunks are written in input order.
   void finish() {
     if (error_) std::rethrow_exception(error_);
     if (failure_) throw *failure_;

@@ -157,8 +157,10 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
-  static NullWideBuffer nullBuffer;
-  std::wcout.rdbuf(&nullBuffer);
+  // Never destroyed: at exit the standard streams are flushed after main's statics are gone,
+  // and std::wcout would flush into a destroyed buffer (a crash under AddressSanitizer).
+  static NullWideBuffer* const nullBuffer = new NullWideBuffer;
+  std::wcout.rdbuf(nullBuffer);
 
   CLI::App app("corvane - body-composition results from the Corvane library", "corvane");
   app.require_subcommand(1);
