@@ -2,10 +2,13 @@
 # batch.sh - times `corvane batch` on a generated CSV file for several --jobs values and checks
 # that every run writes byte-identical output. Not a test: it prints rows per second.
 #   bench/batch.sh [ROWS] [CORVANE]     (default: 10000000 rows, build/release/cli/corvane)
+# Each --jobs value runs RUNS times (default 3); the median run is shown, since a shared
+# machine makes single runs vary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-10000000}
 tool=${2:-build/release/cli/corvane}
+runs=${RUNS:-3}
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -16,7 +19,7 @@ awk -v rows="$rows" 'BEGIN {
     printf "%d,%.1f,%d,%d,%d,%d\n", i, 30 + rand() * 120, 140 + int(rand() * 61),
            1 + int(rand() * 90), 300 + int(rand() * 401), 1 + int(rand() * 2)
 }' > "$work/in.csv"
-echo "input: $rows rows, $(du -h "$work/in.csv" | cut -f1)"
+echo "input: $rows rows, $(du -h "$work/in.csv" | cut -f1); median of $runs runs per --jobs value"
 
 cores=$(nproc)
 jobs_list="1"
@@ -26,17 +29,24 @@ jobs_list+=" $cores"
 reference=""
 single=""
 for jobs in $jobs_list; do
-  start=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o "$work/rss" "$tool" batch "$work/in.csv" --jobs "$jobs" --quiet -o "$work/out.csv"
-  end=$(date +%s.%N)
+  : > "$work/times"
+  for ((run = 0; run < runs; run++)); do
+    # Truncating the last run's output would be timed too, and costs as much as writing it.
+    rm -f "$work/out.csv"
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%M" -o "$work/rss" "$tool" batch "$work/in.csv" --jobs "$jobs" --quiet -o "$work/out.csv"
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc >> "$work/times"
+  done
   sum=$(md5sum < "$work/out.csv" | cut -d' ' -f1)
   [ -n "$reference" ] || reference=$sum
   if [ "$sum" != "$reference" ]; then
     echo "--jobs $jobs: output differs from --jobs 1" >&2
     exit 1
   fi
-  rate=$(echo "$rows / ($end - $start)" | bc)
+  seconds=$(sort -n "$work/times" | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}')
+  rate=$(echo "$rows / $seconds" | bc)
   [ -n "$single" ] || single=$rate
-  echo "--jobs $jobs: $(echo "$end - $start" | bc) s, $rate rows/s ($(echo "scale=2; $rate / $single" | bc)x), max RSS $(($(cat "$work/rss") / 1024)) MB"
+  echo "--jobs $jobs: $seconds s, $rate rows/s ($(echo "scale=2; $rate / $single" | bc)x), max RSS $(($(cat "$work/rss") / 1024)) MB"
 done
 echo "output identical for every --jobs value"

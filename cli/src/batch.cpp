@@ -1,15 +1,19 @@
 // batch.cpp - `corvane batch`: a CSV file in, one row of results per input row out, in order.
 //
-// The input is read in chunks of whole records; worker threads compute chunks independently
-// and a writer thread puts their output out strictly in chunk order. A fixed pool of chunks
-// bounds the memory whatever the input size.
+// The input is cut into chunks of whole records. Each of the --jobs threads (the main thread
+// is one of them) takes the next chunk from the input, computes it into an output buffer of
+// its own, and hands it in; whichever thread hands in the chunk that is next in input order
+// writes it, and any later ones already done. So there is no reader or writer thread besides
+// the workers: --jobs 1 is one thread doing everything in turn. A fixed pool of chunks bounds
+// the memory whatever the input size.
 #include <unistd.h>
 
-#include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,7 +33,12 @@
 namespace corvane::cli {
 namespace {
 
-constexpr std::size_t kBlockSize = 128 * 1024;
+// About 2000 rows of a usual file: enough work per chunk that handing chunks between threads
+// costs nothing, small enough that a chunk's output is still in the cache when it is written.
+// The row limit bounds the output of a chunk of very short rows (each one a JSON line with a
+// message): about 1 MB, so the pool stays well under 100 MB at 15 jobs whatever the input.
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kMaxRowsPerChunk = 2048;
 
 struct Counts {
   std::uint64_t rows = 0;
@@ -45,40 +54,127 @@ struct Counts {
   }
 };
 
+// The output of one chunk: raw bytes written through a pointer, with room made once per row
+// for the most that row can take, so that no single field pays for a capacity check.
+class OutputBuffer {
+ public:
+  char* reserve(std::size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    return data_.get() + size_;
+  }
+  void commit(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void clear() { size_ = 0; }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  void grow(std::size_t bytes) {
+    std::size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
+    while (capacity - size_ < bytes) capacity *= 2;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 struct Chunk {
   std::uint64_t index = 0;
   std::uint64_t firstLine = 0;
   std::string input;
-  std::string output;
+  OutputBuffer output;
   Counts counts;
   std::string stopMessage;  // --strict: the first bad row, which ends the run
 };
 
 constexpr std::string_view kStatusNames[] = {"ok", "rejected", "invalid"};
 
-void appendJsonString(std::string& out, std::string_view text) {
-  out += '"';
+// Copies n bytes. The texts of a row are short: two overlapping fixed-size moves, which
+// compilers inline, copy them without a call of memcpy per field.
+inline char* put(char* out, const char* text, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, text, 8);
+    std::memcpy(out + n - 8, text + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, text, 4);
+    std::memcpy(out + n - 4, text + n - 4, 4);
+  } else if (n != 0 && n < 4) {
+    out[0] = text[0];
+    out[n / 2] = text[n / 2];
+    out[n - 1] = text[n - 1];
+  } else if (n != 0) {
+    std::memcpy(out, text, n);
+  }
+  return out + n;
+}
+
+inline char* put(char* out, std::string_view text) { return put(out, text.data(), text.size()); }
+
+char* putCsvField(char* out, std::string_view value) {
+  if (!needsCsvQuotes(value)) return put(out, value);
+  *out++ = '"';
+  for (char c : value) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+// At most six bytes per byte of text (\u00XX), and the two quotes.
+char* putJsonString(char* out, std::string_view text) {
+  *out++ = '"';
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
+      *out++ = '\\';
+      *out++ = c;
     } else if (u < 0x20) {
       static const char hex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[u >> 4];
-      out += hex[u & 15];
+      out = put(out, "\\u00", 4);
+      *out++ = hex[u >> 4];
+      *out++ = hex[u & 15];
     } else {
-      out += c;
+      *out++ = c;
     }
   }
-  out += '"';
+  *out++ = '"';
+  return out;
+}
+
+std::string jsonKey(std::string_view name) {
+  std::string key(name.size() * 6 + 3, '\0');
+  char* end = putJsonString(key.data(), name);
+  *end++ = ':';
+  key.resize(static_cast<std::size_t>(end - key.data()));
+  return key;
 }
 
 // One output row, CSV or JSON Lines, with the same columns in the same order.
 class RowWriter {
  public:
-  RowWriter(const Layout& layout, bool json) : layout_(layout), json_(json) {}
+  RowWriter(const Layout& layout, bool json) : layout_(layout), json_(json) {
+    std::vector<std::size_t> order(layout_.carried);
+    for (std::size_t column : layout_.inputColumn) order.push_back(column);
+    for (std::size_t column : order) {
+      if (!runs_.empty() && runs_.back().first + runs_.back().count == column) {
+        ++runs_.back().count;
+      } else {
+        runs_.push_back({column, 1});
+      }
+    }
+    if (!json_) return;
+    for (std::size_t column : layout_.carried) keys_.push_back(jsonKey(layout_.names[column]));
+    for (const char* name : kInputNames) keys_.push_back(jsonKey(name));
+    for (const ResultField& field : kResultFields) keys_.push_back(jsonKey(field.name));
+    keys_.push_back(jsonKey("obesityLevel"));
+    keys_.push_back(jsonKey("status"));
+    keys_.push_back(jsonKey("detail"));
+    for (const std::string& key : keys_) keysSize_ += key.size();
+  }
 
   std::string header() const {
     if (json_) return "";
@@ -93,69 +189,107 @@ class RowWriter {
     return out;
   }
 
-  void row(std::string& out, const Record& record, const std::string_view (&inputs)[kInputCount],
-           const Outcome& outcome) const {
-    bool first = true;
-    if (json_) out += '{';
-    for (std::size_t column : layout_.carried) {
-      value_(out, first, layout_.names[column],
-             column < record.fields.size() ? record.fields[column] : std::string_view());
-    }
-    for (int k = 0; k < kInputCount; ++k) value_(out, first, kInputNames[k], inputs[k]);
-    const BodyfatResults* r = outcome.record.get();
-    for (const ResultField& field : kResultFields) {
-      // The library's texts are digits, a sign and a point: never anything to quote or escape.
-      if (json_) {
-        out += ",\"";
-        out += field.name;
-        out += "\":\"";
-        if (r) out += r->*field.member;
-        out += '"';
-      } else {
-        if (r) out += r->*field.member;
-        out += ',';
-      }
-    }
-    const std::string level =
-        r ? std::to_string(r->obesityLevel) : std::string(json_ ? "null" : "");
-    if (json_) out += ",\"obesityLevel\":";
-    out += level;
-    if (!json_) out += ',';
-    value_(out, first, "status", kStatusNames[outcome.status]);
-    value_(out, first, "detail", outcome.detail);
-    if (json_)
-      out += '}';
-    else
-      out.pop_back();  // the comma after the last field
-    out += '\n';
+  // record is the parsed row, recordSize the bytes it took in the input: no field is longer.
+  // r is null unless the status is ok.
+  void row(OutputBuffer& buffer, const Record& record, std::size_t recordSize,
+           const std::string_view (&inputs)[kInputCount], const BodyfatResults* r,
+           Outcome::Status status, std::string_view detail) const {
+    // Texts grow at most sixfold (JSON escapes), each of the sixteen results is short, and
+    // every field has its separator and quotes.
+    constexpr std::size_t kResultRoom = 16 * 24;
+    const std::size_t fields = layout_.carried.size() + kInputCount + kResultFields.size() + 3;
+    char* out = buffer.reserve(keysSize_ + 6 * (recordSize + detail.size()) + 3 * fields +
+                               kResultRoom + 64);
+    out = json_ ? row_<true>(out, record, inputs, r, status, detail)
+                : row_<false>(out, record, inputs, r, status, detail);
+    buffer.commit(out);
   }
 
  private:
+  template <bool kJson>
+  char* row_(char* out, const Record& record, const std::string_view (&inputs)[kInputCount],
+             const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
+    const std::string* key = keys_.data();
+    if (!kJson && record.plain && record.fields.size() == layout_.names.size()) {
+      // A plain record's fields need no quotes in CSV, and lie in the input one after the
+      // other with their commas: columns that stay neighbours go out as one copy.
+      for (const Run& run : runs_) {
+        const char* first = record.fields[run.first].data();
+        const std::string_view last = record.fields[run.first + run.count - 1];
+        out = put(out, first, static_cast<std::size_t>(last.data() + last.size() - first));
+        *out++ = ',';
+      }
+    } else {
+      if (kJson) *out++ = '{';
+      for (std::size_t column : layout_.carried) {
+        const std::string_view value =
+            column < record.fields.size() ? record.fields[column] : std::string_view();
+        out = value_<kJson>(out, key, value);
+        *out++ = ',';
+      }
+      for (const std::string_view& input : inputs) {
+        out = value_<kJson>(out, key, input);
+        *out++ = ',';
+      }
+    }
+    for (const ResultField& field : kResultFields) {
+      // The library's texts are digits, a sign and a point: never anything to quote or escape.
+      if (kJson) {
+        out = put(out, *key++);
+        *out++ = '"';
+      }
+      if (r) out = put(out, r->*field.member);
+      if (kJson) *out++ = '"';
+      *out++ = ',';
+    }
+    if (kJson) out = put(out, *key++);
+    if (r) {
+      out = std::to_chars(out, out + 16, r->obesityLevel).ptr;
+    } else if (kJson) {
+      out = put(out, "null", 4);
+    }
+    *out++ = ',';
+    // The status names need neither quotes nor escapes; an ok row has no detail.
+    if (kJson) {
+      out = put(out, *key++);
+      *out++ = '"';
+    }
+    out = put(out, kStatusNames[status]);
+    if (kJson) *out++ = '"';
+    *out++ = ',';
+    if (kJson || !detail.empty()) out = value_<kJson>(out, key, detail);
+    if (kJson) *out++ = '}';
+    *out++ = '\n';
+    return out;
+  }
+
+  template <bool kJson>
+  char* value_(char* out, const std::string*& key, std::string_view value) const {
+    if (!kJson) return putCsvField(out, value);
+    out = put(out, *key++);
+    return putJsonString(out, value);
+  }
+
   void column_(std::string& out, std::string_view name) const {
     appendCsvField(out, name);
     out += ',';
   }
 
-  void value_(std::string& out, bool& first, std::string_view name, std::string_view value) const {
-    if (json_) {
-      if (!first) out += ',';
-      appendJsonString(out, name);
-      out += ':';
-      appendJsonString(out, value);
-    } else {
-      appendCsvField(out, value);
-      out += ',';
-    }
-    first = false;
-  }
+  // Input columns first to first + count - 1, which the output has side by side too.
+  struct Run {
+    std::size_t first;
+    std::size_t count;
+  };
 
   const Layout& layout_;
   bool json_;
+  std::vector<Run> runs_;          // the output's carried and input columns, in runs
+  std::vector<std::string> keys_;  // JSON: each column's "name": in output order
+  std::size_t keysSize_ = 0;
 };
 
 void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Chunk& chunk) {
   chunk.output.clear();
-  chunk.output.reserve(chunk.input.size() * 12);  // a result row is about ten times its input
   chunk.counts = Counts();
   chunk.stopMessage.clear();
   Record record;
@@ -164,10 +298,26 @@ void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Ch
   std::uint64_t line = chunk.firstLine;
   while (p != end) {
     const std::uint64_t recordLine = line;
+    char* const recordStart = p;
     parseRecord(p, end, record, line);
     if (record.blank) continue;
+    const std::size_t recordSize = static_cast<std::size_t>(p - recordStart);
     std::string_view inputs[kInputCount];
     inputTexts(layout, record, inputs);
+
+    // The usual row: well formed, five numbers in range. No message is built for it.
+    Measurement m;
+    if (record.error.empty() && record.fields.size() == layout.names.size() &&
+        readyForLibrary(inputs, m)) {
+      const std::unique_ptr<BodyfatResults> r(callLibrary(m));
+      if (r->sex != 0) {
+        ++chunk.counts.rows;
+        ++chunk.counts.ok;
+        writer.row(chunk.output, record, recordSize, inputs, r.get(), Outcome::ok, {});
+        continue;
+      }
+    }
+
     Outcome outcome;
     std::string problem = recordProblem(layout, record);
     if (problem.empty()) {
@@ -190,7 +340,8 @@ void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Ch
     if (outcome.status == Outcome::ok) ++chunk.counts.ok;
     if (outcome.status == Outcome::rejected) ++chunk.counts.rejected;
     if (outcome.status == Outcome::invalid) ++chunk.counts.invalid;
-    writer.row(chunk.output, record, inputs, outcome);
+    writer.row(chunk.output, record, recordSize, inputs, outcome.record.get(), outcome.status,
+               outcome.detail);
   }
 }
 
@@ -230,18 +381,192 @@ class Progress {
   bool shown_ = false;
 };
 
-// The reader, the workers and the writer share this; one mutex guards all of it.
-struct Pipeline {
-  std::mutex mutex;
-  std::condition_variable freed, queued, completed;
-  std::vector<std::unique_ptr<Chunk>> pool;
-  std::vector<Chunk*> free;
-  std::deque<Chunk*> work;
-  std::vector<Chunk*> done;  // by index modulo the pool size
-  std::uint64_t produced = 0;
-  bool readingDone = false;
-  std::atomic<bool> stop{false};  // a write error or --strict: no more chunks needed
-  std::optional<Failure> failure;
+// What the worker threads share. The input side has a mutex of its own, held while reading,
+// so that a thread reading never keeps another from handing in or writing.
+class Pipeline {
+ public:
+  Pipeline(ChunkReader& reader, OutputFile& output, Progress& progress, const Layout& layout,
+           const RowWriter& rowWriter, bool strict, std::size_t poolSize)
+      : reader_(reader),
+        output_(output),
+        progress_(progress),
+        layout_(layout),
+        rowWriter_(rowWriter),
+        strict_(strict),
+        done_(poolSize, nullptr) {
+    for (std::size_t i = 0; i < poolSize; ++i) {
+      pool_.push_back(std::make_unique<Chunk>());
+      free_.push_back(pool_.back().get());
+    }
+  }
+
+  // Chunk 0: what is left of the first chunk once the header is read.
+  void setFirstChunk(std::string& input, std::uint64_t firstLine) {
+    Chunk* chunk = free_.back();
+    free_.pop_back();
+    chunk->input.swap(input);
+    chunk->firstLine = firstLine;
+    chunk->index = produced_++;
+    first_ = chunk;
+  }
+
+  // Workers wait here until every thread has started, so a failure to start one leaves the
+  // output untouched.
+  void start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = true;
+    changed_.notify_all();
+  }
+
+  void cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = true;
+    stop_ = true;
+    changed_.notify_all();
+  }
+
+  void work() {
+    try {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return started_; });
+      }
+      while (Chunk* chunk = nextChunk()) {
+        if (!stopping()) processChunk(layout_, rowWriter_, strict_, *chunk);
+        handIn(chunk);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+      stop_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  // After every worker has returned. A write error or the --strict stop comes before a read
+  // error: it happened at an earlier row, since chunks are written in input order.
+  void finish() {
+    if (error_) std::rethrow_exception(error_);
+    if (failure_) throw *failure_;
+    if (readFailure_) throw *readFailure_;
+  }
+
+  const Counts& total() const { return total_; }
+
+ private:
+  bool stopping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+  }
+
+  // A free chunk filled with the next input, or null when there is no more.
+  Chunk* nextChunk() {
+    Chunk* chunk;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (first_ && !stop_) {
+        chunk = first_;
+        first_ = nullptr;
+        return chunk;
+      }
+      changed_.wait(lock, [&] { return !free_.empty() || stop_; });
+      if (stop_) return nullptr;
+      chunk = free_.back();
+      free_.pop_back();
+    }
+    bool more = false;
+    {
+      std::lock_guard<std::mutex> lock(readMutex_);
+      if (!readingDone_) {
+        try {
+          more = reader_.next(chunk->input, chunk->firstLine);
+        } catch (Failure& failure) {
+          readFailure_ = std::move(failure);
+        }
+        if (more) {
+          chunk->index = produced_++;
+        } else {
+          readingDone_ = true;
+        }
+      }
+    }
+    if (!more) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(chunk);
+      changed_.notify_all();
+      return nullptr;
+    }
+    return chunk;
+  }
+
+  // Files a computed chunk; if it is the next to write and nobody is writing, writes it and
+  // every chunk after it that is done too.
+  void handIn(Chunk* chunk) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stop_) return;
+    done_[chunk->index % done_.size()] = chunk;
+    if (writing_) return;
+    writing_ = true;
+    for (;;) {
+      // Unwritten chunks hold consecutive indices, fewer than the pool: one per slot.
+      Chunk*& slot = done_[written_ % done_.size()];
+      if (!slot) break;
+      Chunk* next = slot;
+      slot = nullptr;
+      lock.unlock();
+      std::optional<Failure> failure;
+      try {
+        output_.write(next->output.view());
+        total_.add(next->counts);
+        bytesDone_ += next->input.size();
+        progress_.update(total_.rows, bytesDone_);
+        if (!next->stopMessage.empty()) {
+          failure = Failure{exit_status::data, next->stopMessage + " (--strict)"};
+        }
+      } catch (Failure& writeFailure) {
+        failure = std::move(writeFailure);
+      }
+      lock.lock();
+      if (failure) {
+        failure_ = std::move(failure);
+        stop_ = true;
+        writing_ = false;
+        changed_.notify_all();
+        return;
+      }
+      ++written_;
+      free_.push_back(next);
+      changed_.notify_all();
+    }
+    writing_ = false;
+  }
+
+  ChunkReader& reader_;
+  OutputFile& output_;
+  Progress& progress_;
+  const Layout& layout_;
+  const RowWriter& rowWriter_;
+  const bool strict_;
+
+  std::mutex readMutex_;  // guards reader_, produced_, readingDone_, readFailure_
+  std::uint64_t produced_ = 0;
+  bool readingDone_ = false;
+  std::optional<Failure> readFailure_;
+
+  std::mutex mutex_;  // guards everything below
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<Chunk>> pool_;
+  std::vector<Chunk*> free_;
+  Chunk* first_ = nullptr;
+  std::vector<Chunk*> done_;  // by index modulo the pool size
+  std::uint64_t written_ = 0;
+  bool writing_ = false;  // a thread is writing; only it touches the fields below
+  Counts total_;
+  std::uint64_t bytesDone_ = 0;
+  bool started_ = false;
+  bool stop_ = false;  // a write error, --strict or an exception: no more chunks needed
+  std::optional<Failure> failure_;
+  std::exception_ptr error_;
 };
 
 }  // namespace
@@ -253,139 +578,42 @@ int runBatch(const BatchOptions& options) {
     throw Failure{exit_status::usage, "the output " + options.output + " is the input file"};
   }
   OutputFile output(options.output);
-  ChunkReader reader(input.fd(), kBlockSize);
+  ChunkReader reader(input.fd(), kBlockSize, kMaxRowsPerChunk);
 
-  Chunk first;
+  std::string first;
+  std::uint64_t firstLine = 0;
   std::uint64_t headerLines = 0;
-  if (!reader.next(first.input, first.firstLine)) {
+  if (!reader.next(first, firstLine)) {
     throw Failure{exit_status::data, "the input has no header row"};
   }
-  const Layout layout = readHeader(first.input, headerLines);
-  first.firstLine += headerLines;
+  const Layout layout = readHeader(first, headerLines);
   const RowWriter rowWriter(layout, options.format == "jsonl");
   output.write(rowWriter.header());
 
-  Pipeline pipe;
-  const std::size_t poolSize = options.jobs + 4;
-  for (std::size_t i = 0; i < poolSize; ++i) {
-    pipe.pool.push_back(std::make_unique<Chunk>());
-    pipe.free.push_back(pipe.pool.back().get());
-  }
-  pipe.done.assign(poolSize, nullptr);
-
-  Counts total;
-  std::uint64_t bytesDone = 0;
   Progress progress(!options.quiet && ::isatty(2), input.size());
-
-  auto worker = [&] {
-    std::unique_lock<std::mutex> lock(pipe.mutex);
-    for (;;) {
-      pipe.queued.wait(lock, [&] { return !pipe.work.empty() || pipe.readingDone; });
-      if (pipe.work.empty()) return;
-      Chunk* chunk = pipe.work.front();
-      pipe.work.pop_front();
-      lock.unlock();
-      if (!pipe.stop) processChunk(layout, rowWriter, options.strict, *chunk);
-      lock.lock();
-      pipe.done[chunk->index % poolSize] = chunk;
-      pipe.completed.notify_all();
-    }
-  };
-
-  auto writer = [&] {
-    std::unique_lock<std::mutex> lock(pipe.mutex);
-    for (std::uint64_t next = 0;; ++next) {
-      Chunk** slot = &pipe.done[next % poolSize];
-      pipe.completed.wait(lock, [&] {
-        return (*slot && (*slot)->index == next) || (pipe.readingDone && next == pipe.produced);
-      });
-      if (!*slot || (*slot)->index != next) return;
-      Chunk* chunk = *slot;
-      *slot = nullptr;
-      lock.unlock();
-      bool ended = false;
-      try {
-        output.write(chunk->output);
-        total.add(chunk->counts);
-        bytesDone += chunk->input.size();
-        progress.update(total.rows, bytesDone);
-        if (!chunk->stopMessage.empty()) {
-          lock.lock();
-          pipe.failure = Failure{exit_status::data, chunk->stopMessage + " (--strict)"};
-          ended = true;
-        }
-      } catch (Failure& failure) {
-        lock.lock();
-        pipe.failure = std::move(failure);
-        ended = true;
-      }
-      if (ended) {
-        pipe.stop = true;
-        pipe.freed.notify_all();
-        return;
-      }
-      lock.lock();
-      pipe.free.push_back(chunk);
-      pipe.freed.notify_all();
-    }
-  };
+  // Two chunks per thread: one being computed, one done and waiting for its turn to be
+  // written, so threads seldom wait for a free chunk.
+  Pipeline pipe(reader, output, progress, layout, rowWriter, options.strict,
+                2 * static_cast<std::size_t>(options.jobs));
+  pipe.setFirstChunk(first, firstLine + headerLines);
 
   std::vector<std::thread> threads;
   try {
-    for (unsigned i = 0; i < options.jobs; ++i) threads.emplace_back(worker);
-    threads.emplace_back(writer);
+    for (unsigned i = 1; i < options.jobs; ++i) threads.emplace_back([&pipe] { pipe.work(); });
   } catch (const std::system_error& error) {
-    {
-      std::lock_guard<std::mutex> lock(pipe.mutex);
-      pipe.readingDone = true;
-      pipe.queued.notify_all();
-      pipe.completed.notify_all();
-    }
+    pipe.cancel();
     for (std::thread& t : threads) t.join();
     throw Failure{exit_status::software, std::string("cannot start threads: ") + error.what()};
   }
-
-  // The reader is this thread. The first chunk, less its header, is chunk 0.
-  std::optional<Failure> readFailure;
-  {
-    std::unique_lock<std::mutex> lock(pipe.mutex);
-    Chunk* chunk = pipe.free.back();
-    pipe.free.pop_back();
-    chunk->input.swap(first.input);
-    chunk->firstLine = first.firstLine;
-    for (;;) {
-      chunk->index = pipe.produced++;
-      pipe.work.push_back(chunk);
-      pipe.queued.notify_one();
-      pipe.freed.wait(lock, [&] { return !pipe.free.empty() || pipe.stop; });
-      if (pipe.stop) break;
-      chunk = pipe.free.back();
-      pipe.free.pop_back();
-      lock.unlock();
-      bool more = false;
-      try {
-        more = reader.next(chunk->input, chunk->firstLine);
-      } catch (Failure& failure) {
-        readFailure = std::move(failure);
-      }
-      lock.lock();
-      if (!more) {
-        pipe.free.push_back(chunk);
-        break;
-      }
-    }
-    pipe.readingDone = true;
-    pipe.queued.notify_all();
-    pipe.completed.notify_all();
-  }
+  pipe.start();
+  pipe.work();
   for (std::thread& t : threads) t.join();
   progress.clear();
-
-  if (pipe.failure) throw *pipe.failure;
-  if (readFailure) throw *readFailure;
+  pipe.finish();
   output.close();
 
   if (!options.quiet) {
+    const Counts& total = pipe.total();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(

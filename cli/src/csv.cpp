@@ -4,52 +4,145 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "exit_status.h"
 
-namespace corvane::cli {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-ChunkReader::ChunkReader(int fd, std::size_t blockSize) : fd_(fd), blockSize_(blockSize) {
-  pending_.reserve(2 * blockSize_);
+namespace corvane::cli {
+namespace {
+
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet byteSet(std::string_view bytes) {
+  ByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
 }
 
-bool ChunkReader::fill() {
-  const std::size_t old = pending_.size();
-  pending_.resize(old + blockSize_);
+// A table lookup per byte instead of a chain of comparisons: these loops see every input byte.
+constexpr ByteSet kUnquotedFieldStops = byteSet(",\n\"\r");
+constexpr ByteSet kCsvSpecial = byteSet(",\"\n\r");
+
+bool in(const ByteSet& set, char c) { return set[static_cast<unsigned char>(c)]; }
+
+// Counted in bytes, 255 at a time, so that compilers vectorize the loop with byte-wide sums;
+// std::count and a plain sum widen every byte to a 64-bit counter first.
+std::size_t countLineEnds(const char* p, const char* end) {
+  std::size_t n = 0;
+  while (p != end) {
+    const char* stop = end - p > 255 ? p + 255 : end;
+    unsigned char block = 0;
+    for (; p != stop; ++p) block = static_cast<unsigned char>(block + (*p == '\n'));
+    n += block;
+  }
+  return n;
+}
+
+#if defined(__SSE2__)
+// The usual record: unquoted fields, no CR but in a CRLF line end. Its field ends are found
+// sixteen bytes at a time. Returns false, leaving p as it was, for any other record and near
+// the end of the chunk; parseRecord then reads it byte by byte.
+bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i cr = _mm_set1_epi8('\r');
+  // Written over the fields of the record before, which mostly has as many: emplace_back
+  // per field costs more.
+  std::vector<std::string_view>& fields = record.fields;
+  std::size_t count = 0;
+  char* field = p;
+  for (char* block = p; end - block >= 16; block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, newline)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, cr)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops)); mask != 0;
+         mask &= mask - 1) {
+      char* stop = block + __builtin_ctz(mask);
+      const std::string_view value(field, static_cast<std::size_t>(stop - field));
+      if (count < fields.size())
+        fields[count] = value;
+      else
+        fields.push_back(value);
+      ++count;
+      if (*stop == ',') {
+        field = stop + 1;
+        continue;
+      }
+      const bool crlf = *stop == '\r' && stop + 1 != end && stop[1] == '\n';
+      if (*stop != '\n' && !crlf) return false;
+      if (count < fields.size()) fields.resize(count);
+      p = stop + (crlf ? 2 : 1);
+      ++lines;
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
+}  // namespace
+
+ChunkReader::ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords)
+    : fd_(fd), blockSize_(blockSize), maxRecords_(maxRecords) {}
+
+// One read of up to size bytes, appended to data.
+void ChunkReader::fill(std::string& data, std::size_t size) {
+  const std::size_t old = data.size();
+  data.resize(old + size);
   ssize_t n;
   do {
-    n = ::read(fd_, &pending_[old], blockSize_);
+    n = ::read(fd_, &data[old], size);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     const int error = errno;
-    pending_.resize(old);
+    data.resize(old);
     throw Failure{exit_status::ioError,
                   std::string("cannot read the input: ") + std::strerror(error)};
   }
-  pending_.resize(old + static_cast<std::size_t>(n));
+  data.resize(old + static_cast<std::size_t>(n));
   bytesRead_ += static_cast<std::uint64_t>(n);
   if (n == 0) eof_ = true;
-  return n > 0;
 }
 
-// Finds the last record boundary in the new bytes, keeping the quoting state across calls.
-// The states match parseRecord: a quote opens a quoted field only at the start of a field.
-void ChunkReader::scan() {
-  const char* data = pending_.data();
-  const std::size_t size = pending_.size();
-  if (scanned_ == size) return;
+// Finds the record boundaries in the bytes not scanned yet, keeping the quoting state across
+// calls, and stops at the maxRecords-th. The states match parseRecord: a quote opens a quoted
+// field only at the start of a field.
+void ChunkReader::scan(const std::string& chunk) {
+  const char* data = chunk.data();
+  const std::size_t size = chunk.size();
+  if (scanned_ == size || records_ == maxRecords_) return;
   const bool outsideQuotes = state_ == State::fieldStart || state_ == State::unquoted;
-  if (outsideQuotes && std::memchr(data + scanned_, '"', size - scanned_) == nullptr) {
-    // No quote at all, the usual case: the last newline ends the last whole record.
-    const void* last = memrchr(data + scanned_, '\n', size - scanned_);
-    const std::size_t tail = last ? static_cast<const char*>(last) - data + 1 : scanned_;
-    if (last) boundary_ = tail;
-    if (tail != size)
-      state_ = data[size - 1] == ',' ? State::fieldStart : State::unquoted;
-    else if (last)
+  const char* from = data + scanned_;
+  if (outsideQuotes && std::memchr(from, '"', size - scanned_) == nullptr) {
+    // No quote at all, the usual case: every newline ends a record.
+    const std::size_t lineEnds = countLineEnds(from, data + size);
+    if (records_ + lineEnds > maxRecords_) {
+      for (; records_ < maxRecords_; ++records_) {
+        from = static_cast<const char*>(
+                   std::memchr(from, '\n', static_cast<std::size_t>(data + size - from))) +
+               1;
+      }
+      boundary_ = scanned_ = static_cast<std::size_t>(from - data);
       state_ = State::fieldStart;
+      return;
+    }
+    records_ += lineEnds;
+    if (lineEnds != 0) {
+      boundary_ = static_cast<std::size_t>(
+          static_cast<const char*>(memrchr(from, '\n', size - scanned_)) - data + 1);
+    }
+    if (boundary_ == size && lineEnds != 0)
+      state_ = State::fieldStart;
+    else
+      state_ = data[size - 1] == ',' ? State::fieldStart : State::unquoted;
     scanned_ = size;
     return;
   }
@@ -64,57 +157,78 @@ void ChunkReader::scan() {
       case State::unquoted:
         if (c == ',' || c == '\n') state_ = State::fieldStart;
         break;
-      case State::quoted:
-        if (c == '"') state_ = State::quoteInQuoted;
+      case State::quoted: {
+        // Inside quotes only a quote matters: jump to the next one.
+        const void* quote = std::memchr(data + i, '"', size - i);
+        i = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - data) : size - 1;
+        if (quote) state_ = State::quoteInQuoted;
         break;
+      }
       case State::quoteInQuoted:
         state_ = c == '"'                ? State::quoted
                  : c == ',' || c == '\n' ? State::fieldStart
                                          : State::unquoted;
         break;
     }
-    if (c == '\n' && state_ == State::fieldStart) boundary_ = i + 1;
+    if (c == '\n' && state_ == State::fieldStart) {
+      boundary_ = i + 1;
+      if (++records_ == maxRecords_) {
+        scanned_ = boundary_;
+        return;
+      }
+    }
   }
   scanned_ = size;
 }
 
 bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
-  while (!eof_ && (boundary_ == 0 || pending_.size() < blockSize_)) {
-    fill();
-    scan();
-    if (boundary_ == 0 && pending_.size() > kMaxRecord) {
+  data.assign(carry_);
+  carry_.clear();
+  scanned_ = 0;
+  state_ = State::fieldStart;
+  records_ = 0;
+  boundary_ = 0;
+  for (;;) {
+    scan(data);
+    if (records_ == maxRecords_ || eof_) break;
+    if (boundary_ != 0 && data.size() >= blockSize_) break;
+    if (boundary_ == 0 && data.size() > kMaxRecord) {
       throw Failure{exit_status::data,
                     "line " + std::to_string(nextLine_) +
                         ": a record longer than 16 MiB (an unterminated quote?)"};
     }
+    fill(data, data.size() < blockSize_ ? blockSize_ - data.size() : blockSize_);
   }
-  std::size_t take = boundary_;
-  if (eof_ && take < pending_.size()) take = pending_.size();  // the last record, maybe unended
+  // At the end of the input the last record belongs to the chunk even without its line end.
+  const std::size_t take = eof_ && records_ < maxRecords_ ? data.size() : boundary_;
   if (take == 0) return false;
-  data.assign(pending_.data(), take);
-  pending_.erase(0, take);
-  scanned_ -= std::min(scanned_, take);
-  boundary_ = 0;
+  carry_.assign(data, take, std::string::npos);
+  data.resize(take);
   firstLine = nextLine_;
-  nextLine_ += static_cast<std::uint64_t>(std::count(data.begin(), data.end(), '\n'));
+  nextLine_ += countLineEnds(data.data(), data.data() + data.size());
   return true;
 }
 
 void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
-  record.fields.clear();
   record.error.clear();
   record.blank = false;
+  record.plain = true;
   if (p != end && (*p == '\n' || (*p == '\r' && p + 1 != end && p[1] == '\n'))) {
     p += *p == '\n' ? 1 : 2;
     ++lines;
+    record.fields.clear();
     record.blank = true;
     return;
   }
+#if defined(__SSE2__)
+  if (parsePlainRecord(p, end, record, lines)) return;
+#endif
+  record.fields.clear();
   for (;;) {
     char* start = p;
     char* out = p;
-    bool lineEnd = false;
     if (p != end && *p == '"') {
+      record.plain = false;
       ++p;
       bool closed = false;
       while (p != end) {
@@ -142,16 +256,21 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
         *out++ = *p++;
       }
     } else {
-      while (p != end && *p != ',' && *p != '\n') {
+      for (;;) {
+        while (p != end && !in(kUnquotedFieldStops, *p)) ++p;
+        if (p == end || *p == ',' || *p == '\n') break;
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') break;
+        // A quote inside an unquoted field is kept, but marks the row; so is a lone CR.
         if (*p == '"' && record.error.empty()) record.error = "a quote inside an unquoted field";
+        record.plain = false;
         ++p;
       }
       out = p;
-      if (p != end && *p == '\n' && out != start && out[-1] == '\r') --out;
+      if (p != end && *p == '\r') ++p;  // the CR of a CRLF line end is not the field's
     }
     record.fields.emplace_back(start, static_cast<std::size_t>(out - start));
     if (p == end) break;
-    if (*p == '\n') lineEnd = true;
+    const bool lineEnd = *p == '\n';
     ++p;
     if (lineEnd) {
       ++lines;
@@ -160,15 +279,15 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
   }
 }
 
-void appendCsvField(std::string& out, std::string_view value) {
-  bool quote = false;
+bool needsCsvQuotes(std::string_view value) {
   for (char c : value) {
-    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
-      quote = true;
-      break;
-    }
+    if (in(kCsvSpecial, c)) return true;
   }
-  if (!quote) {
+  return false;
+}
+
+void appendCsvField(std::string& out, std::string_view value) {
+  if (!needsCsvQuotes(value)) {
     out.append(value);
     return;
   }

@@ -11,15 +11,17 @@
 namespace corvane::cli {
 
 // Reads a file descriptor (a file or a pipe) and hands it on in chunks that end at a record
-// boundary, so each chunk can be parsed on its own thread. Memory stays at about two blocks
-// plus the longest record.
+// boundary, so each chunk can be parsed on its own thread. A chunk holds about blockSize
+// bytes and at most maxRecords line ends outside quotes, which bounds both the chunk and the
+// output made from it; a single record longer than blockSize makes a chunk of its own.
 class ChunkReader {
  public:
-  ChunkReader(int fd, std::size_t blockSize);
+  ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords = 8192);
 
-  // Moves the next chunk of whole records into data and sets firstLine to the line number of
-  // its first byte (1-based). Returns false at the end of the input. Throws Failure on a read
-  // error or on a record longer than kMaxRecord (an unterminated quote, most likely).
+  // Fills data (reusing its capacity) with the next chunk of whole records and sets firstLine
+  // to the line number of its first byte (1-based). Returns false at the end of the input.
+  // Throws Failure on a read error or on a record longer than kMaxRecord (an unterminated
+  // quote, most likely).
   bool next(std::string& data, std::uint64_t& firstLine);
 
   std::uint64_t bytesRead() const { return bytesRead_; }
@@ -29,15 +31,19 @@ class ChunkReader {
  private:
   enum class State { fieldStart, unquoted, quoted, quoteInQuoted };
 
-  bool fill();
-  void scan();
+  void fill(std::string& data, std::size_t size);
+  void scan(const std::string& data);
 
   int fd_;
   std::size_t blockSize_;
-  std::string pending_;
-  std::size_t scanned_ = 0;   // pending_ is scanned up to here
-  std::size_t boundary_ = 0;  // end of the last whole record in pending_
+  std::size_t maxRecords_;
+  std::string carry_;  // read past the end of the last chunk: the start of the next one
+  // The scan of the chunk being built: how far, in which quoting state, how many records so
+  // far and where the last of them ends.
+  std::size_t scanned_ = 0;
   State state_ = State::fieldStart;
+  std::size_t records_ = 0;
+  std::size_t boundary_ = 0;
   bool eof_ = false;
   std::uint64_t bytesRead_ = 0;
   std::uint64_t nextLine_ = 1;
@@ -47,13 +53,19 @@ struct Record {
   std::vector<std::string_view> fields;
   std::string error;  // what is wrong with the record's quoting; "" when nothing
   bool blank = false;
+  // No field was quoted and none holds a quote or a carriage return: written back as CSV,
+  // every field goes as it is, unquoted.
+  bool plain = true;
 };
 
 // Parses the record at p (inside a chunk from ChunkReader), unescaping quoted fields in place,
 // and advances p past its line end. Adds the newlines it passes (quoted ones too) to lines.
 void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines);
 
-// Appends value as one CSV field, quoted when it holds a comma, a quote or a line break.
+// Whether value must be quoted as a CSV field: it holds a comma, a quote or a line break.
+bool needsCsvQuotes(std::string_view value);
+
+// Appends value as one CSV field, quoted when needsCsvQuotes says so.
 void appendCsvField(std::string& out, std::string_view value);
 
 // Removes a UTF-8 byte order mark, which spreadsheets put before the header.

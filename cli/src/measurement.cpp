@@ -1,6 +1,7 @@
 // measurement.cpp - strict number parsing: a partial parse, "nan" or "inf" is never a number.
 #include "measurement.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -27,7 +28,49 @@ std::string_view withoutPlus(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// "70", "70.5", "130.25", the usual forms, read without from_chars. With at most 15 digits
+// both the digits and the power of ten are exact doubles, so one correctly rounded division
+// gives the correctly rounded value, the one from_chars gives. That holds only where doubles
+// are evaluated as doubles: with x87 extended precision the quotient would be rounded twice.
+inline bool parseShortDecimal(std::string_view text, double& out) {
+#if FLT_EVAL_METHOD == 0
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text.data();
+  const char* end = p + text.size();
+  std::uint64_t digits = 0;
+  int count = 0;
+  while (p != end && static_cast<unsigned>(*p - '0') < 10 && count <= 15) {
+    digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    ++count;
+  }
+  if (count == 0) return false;
+  int decimals = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10 && count <= 15) {
+      digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+      ++count;
+      ++decimals;
+    }
+    if (decimals == 0) return false;
+  }
+  if (p != end || count > 15) return false;
+  out = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return true;
+#else
+  (void)text;
+  (void)out;
+  return false;
+#endif
+}
+
+}  // namespace
+
 bool parseNumber(std::string_view text, double& out) {
+  if (parseShortDecimal(text, out)) return true;
   text = withoutPlus(trimmed(text));
   if (text.empty()) return false;
   // from_chars takes "nan" and "inf"; a measurement never is either.
@@ -41,7 +84,20 @@ bool parseNumber(std::string_view text, double& out) {
 namespace {
 
 // Whole numbers; "175.0" is taken as 175, since spreadsheets write integers that way.
+// Plain digits, the usual case, without from_chars; 18 of them cannot overflow.
+inline bool parseDigits(std::string_view text, std::int64_t& out) {
+  if (text.empty() || text.size() > 18) return false;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (static_cast<unsigned>(c - '0') >= 10) return false;
+    value = value * 10 + (c - '0');
+  }
+  out = value;
+  return true;
+}
+
 bool parseInteger(std::string_view text, std::int64_t& out) {
+  if (parseDigits(text, out)) return true;
   text = withoutPlus(trimmed(text));
   if (text.empty()) return false;
   const char* end = text.data() + text.size();
@@ -86,8 +142,14 @@ std::string quoted(std::string_view text) {
   return q;
 }
 
-bool inRange(std::int64_t value, std::int64_t low, std::int64_t high) {
-  return value >= low && value <= high;
+// The library's accepted ranges of the integer inputs (the weight's is not an integer one).
+constexpr std::int64_t kLowest[kInputCount] = {0, 1, 1, 1, 1};
+constexpr std::int64_t kHighest[kInputCount] = {0, 270, 120, 1000, 2};
+
+bool weightInRange(double weight) { return weight > 0 && weight <= 220; }
+
+bool inRange(std::int64_t value, Input input) {
+  return value >= kLowest[input] && value <= kHighest[input];
 }
 
 }  // namespace
@@ -133,20 +195,38 @@ const char* inputRangeText(Input input) {
 
 std::string rangeProblems(const Measurement& m) {
   std::string problems;
-  if (m.parsed[kWeight] && !(m.weight > 0 && m.weight <= 220)) {
+  if (m.parsed[kWeight] && !weightInRange(m.weight)) {
     appendProblem(problems, "weight " + shortestText(m.weight) + " is out of range (" +
                                 inputRangeText(kWeight) + ")");
   }
   const std::int64_t values[] = {0, m.height, m.age, m.adc, m.sex};
-  const std::int64_t low[] = {0, 1, 1, 1, 1};
-  const std::int64_t high[] = {0, 270, 120, 1000, 2};
   for (int i = kHeight; i <= kSex; ++i) {
-    if (m.parsed[i] && !inRange(values[i], low[i], high[i])) {
+    if (m.parsed[i] && !inRange(values[i], Input(i))) {
       appendProblem(problems, std::string(kInputNames[i]) + " " + std::to_string(values[i]) +
                                   " is out of range (" + inputRangeText(Input(i)) + ")");
     }
   }
   return problems;
+}
+
+bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& m) {
+  // The quick forms first, inline; the full parsers only when one does not apply.
+  const bool weight =
+      parseShortDecimal(texts[kWeight], m.weight) || parseNumber(texts[kWeight], m.weight);
+  const bool height =
+      parseDigits(texts[kHeight], m.height) || parseInteger(texts[kHeight], m.height);
+  const bool age = parseDigits(texts[kAge], m.age) || parseInteger(texts[kAge], m.age);
+  const bool adc = parseDigits(texts[kAdc], m.adc) || parseInteger(texts[kAdc], m.adc);
+  const bool sex = parseDigits(texts[kSex], m.sex) || parseSex(texts[kSex], m.sex);
+  return weight && height && age && adc && sex && weightInRange(m.weight) &&
+         inRange(m.height, kHeight) && inRange(m.age, kAge) && inRange(m.adc, kAdc) &&
+         inRange(m.sex, kSex);
+}
+
+BodyfatResults* callLibrary(const Measurement& m) {
+  return getBodyfatResults(m.weight, static_cast<std::int32_t>(m.height),
+                           static_cast<std::int32_t>(m.age), static_cast<std::int32_t>(m.adc),
+                           static_cast<std::int32_t>(m.sex));
 }
 
 Outcome evaluate(const Measurement& m) {
@@ -156,9 +236,7 @@ Outcome evaluate(const Measurement& m) {
     outcome.status = Outcome::rejected;
     return outcome;
   }
-  outcome.record.reset(getBodyfatResults(
-      m.weight, static_cast<std::int32_t>(m.height), static_cast<std::int32_t>(m.age),
-      static_cast<std::int32_t>(m.adc), static_cast<std::int32_t>(m.sex)));
+  outcome.record.reset(callLibrary(m));
   if (outcome.record->sex == 0) {
     // The library is the authority; its diagnostic line went to the tool's null sink.
     outcome.status = Outcome::rejected;

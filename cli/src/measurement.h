@@ -43,6 +43,13 @@ struct Outcome {
   std::string detail;                      // why, when not ok
 };
 
+// The quick test of the usual row: true when all five texts parse and are in range, with m
+// filled; no message is built. evaluate says what is wrong when it is false.
+bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& m);
+
+// getBodyfatResults for a parsed measurement in range; the caller owns the record.
+BodyfatResults* callLibrary(const Measurement& m);
+
 // Parse, check, and call getBodyfatResults for inputs in range.
 Outcome evaluate(const std::string_view (&texts)[kInputCount]);
 Outcome evaluate(const Measurement& m);

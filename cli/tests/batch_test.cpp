@@ -2,6 +2,8 @@
 #include <corvane.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -133,6 +135,144 @@ TEST(Batch, OutputIsTheSameWhateverTheJobs) {
     ++next;
   }
   EXPECT_EQ(next, rows);
+}
+
+// The reader cuts the input into chunks of about 64 KiB at record boundaries; these inputs
+// put records across those cuts.
+std::vector<nlohmann::json> jsonRows(const std::string& out) {
+  std::vector<nlohmann::json> rows;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+  return rows;
+}
+
+TEST(Batch, LineEndsDoNotChangeTheOutput) {
+  std::string lf = "id,weight,height,age,adc,sex\n";
+  for (int i = 0; i < 6000; ++i) {
+    lf += std::to_string(i) + "," + std::to_string(40 + i % 90) + ".5,170,30,500," +
+          std::to_string(1 + i % 2) + "\n";
+  }
+  lf += "last,70,175,30,500,1\n";
+  lf += "bad,70kg,175,30,500,1\n";  // its detail holds its line number
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::size_t middle = lf.find('\n', lf.size() / 2) + 1;
+  struct Case {
+    const char* name;
+    std::string input;
+    int linesBeforeTheBadRow;  // added by the variant
+  };
+  const Case cases[] = {
+      {"crlf", crlf, 0},
+      {"no final line end", lf.substr(0, lf.size() - 1), 0},
+      {"crlf, no final line end", crlf.substr(0, crlf.size() - 2), 0},
+      {"blank lines", "\n" + lf.substr(0, middle) + "\n\r\n" + lf.substr(middle) + "\n\n", 3},
+      {"byte order mark", "\xEF\xBB\xBF" + lf, 0},
+  };
+  const RunResult lfRun = corvane({"batch", writeTemp("lf.csv", lf), "-q", "--jobs", "1"});
+  ASSERT_EQ(lfRun.status, 0) << lfRun.err;
+  const std::string badLine = "line 6003: ";
+  ASSERT_NE(lfRun.out.find(badLine), std::string::npos);
+  for (const Case& c : cases) {
+    std::string expected = lfRun.out;
+    expected.replace(expected.find(badLine), badLine.size(),
+                     "line " + std::to_string(6003 + c.linesBeforeTheBadRow) + ": ");
+    for (const char* jobs : {"1", "4"}) {
+      const RunResult r =
+          corvane({"batch", writeTemp("line-ends.csv", c.input), "-q", "--jobs", jobs});
+      EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+      EXPECT_TRUE(r.out == expected) << c.name << ", --jobs " << jobs;
+    }
+  }
+}
+
+TEST(Batch, RecordsLongerThanAChunkAndTheirLineNumbers) {
+  // A quoted note of 200 KB with commas, quotes and line ends in it, a bad row after it, and
+  // an unquoted field of 100 KB: every line number after them must still be right.
+  std::string note;
+  for (int i = 0; i < 20000; ++i) note += i % 7 ? "ab, \"c\"" : "line\n";
+  std::string quoted = "\"";
+  for (char c : note) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += "\"";
+  const int noteLines = 20000 / 7 + 1;
+  const std::string input =
+      "id,note,weight,height,age,adc,sex\n"
+      "1,short,70,175,30,500,1\n"
+      "2," +
+      quoted +
+      ",70,175,30,500,1\n"
+      "3,after,70kg,175,30,500,1\n"
+      "4," +
+      std::string(100000, 'u') +
+      ",70,175,30,500,2\n"
+      "5,a\rb,70,175,30,500,2\n"
+      "6,last,70,175,30,500,q";
+  const std::string path = writeTemp("long-records.csv", input);
+  for (const char* jobs : {"1", "3"}) {
+    const RunResult r = corvane({"batch", path, "-f", "jsonl", "-q", "--jobs", jobs});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<nlohmann::json> rows = jsonRows(r.out);
+    ASSERT_EQ(rows.size(), 6u);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]["id"], std::to_string(i + 1));
+    EXPECT_EQ(rows[1]["note"], note);
+    EXPECT_EQ(rows[1]["status"], "ok");
+    EXPECT_EQ(rows[2]["detail"],
+              "line " + std::to_string(4 + noteLines) + ": weight \"70kg\" is not a number");
+    EXPECT_EQ(rows[3]["note"], std::string(100000, 'u'));
+    EXPECT_EQ(rows[4]["note"], "a\rb");
+    EXPECT_EQ(rows[5]["detail"], "line " + std::to_string(7 + noteLines) +
+                                     ": sex \"q\" is not 1, 2, m, f, male or female");
+  }
+  // Written back as CSV, the note and the lone CR are quoted again, the rest is not.
+  const RunResult csv = corvane({"batch", path, "-q"});
+  EXPECT_NE(csv.out.find("\n2," + quoted + ",70,"), std::string::npos);
+  EXPECT_NE(csv.out.find("\n5,\"a\rb\",70,"), std::string::npos);
+}
+
+TEST(Batch, ManyShortRowsKeepTheirLineNumbers) {
+  // Far more records per 64 KiB than the reader puts in one chunk.
+  std::string input = "weight,height,age,adc,sex\n";
+  for (int i = 0; i < 40000; ++i) input += i % 2 ? "x\n" : "\n";
+  input += "70,175,30,500,1\n";
+  const RunResult r = corvane({"batch", writeTemp("short-rows.csv", input), "--jobs", "4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("20001 rows read, 1 ok, 0 rejected, 20000 invalid"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("invalid,line 40001: 1 fields where the header has 5\n"), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), ",ok,\n");
+}
+
+TEST(Batch, WeightsReadAsTheNearestDouble) {
+  // Decimal weights of up to 17 digits, read as strtod reads them: the results must be those
+  // of the library called with that double.
+  std::mt19937 random(7);
+  std::vector<std::string> weights = {"70",
+                                      "70.",
+                                      "0.1",
+                                      "0.3",
+                                      "219.99999999999997",
+                                      "1.00000000000001",
+                                      "123.456789012345",
+                                      "0.000000000000001"};
+  for (int i = 0; i < 3000; ++i) {
+    char text[40];
+    const int decimals = static_cast<int>(random() % 15);
+    std::snprintf(text, sizeof text, "%.*f", decimals, 0.001 + (random() % 2199999) / 10000.0);
+    weights.push_back(text);
+  }
+  std::string input = "weight,height,age,adc,sex\n";
+  for (const std::string& w : weights) input += w + ",175,30,500,1\n";
+  const RunResult r = corvane({"batch", writeTemp("weights.csv", input), "-f", "jsonl", "-q"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<nlohmann::json> rows = jsonRows(r.out);
+  ASSERT_EQ(rows.size(), weights.size());
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    const double weight = std::strtod(weights[i].c_str(), nullptr);
+    std::unique_ptr<BodyfatResults> expected(getBodyfatResults(weight, 175, 30, 500, 1));
+    EXPECT_EQ(rows[i]["bmi"], expected->bmi) << weights[i];
+    EXPECT_EQ(rows[i]["fatMass"], expected->fatMass) << weights[i];
+    EXPECT_EQ(rows[i]["weightDifference"], expected->weightDifference) << weights[i];
+  }
 }
 
 TEST(Batch, BadInputFiles) {
