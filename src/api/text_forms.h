@@ -4,9 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "model/reductions.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define CORVANE_PACKED_TEXTS 1
+#endif
 
 namespace corvane {
 
@@ -30,11 +37,155 @@ std::string fixedText(Tenths value, const DecimalSeparator& separator);
 // Decimal text of n: "-" when negative, no leading zeros or blanks.
 std::string integerText(std::int32_t n);
 
-// The same texts written straight into a record's field, which then holds a string of exactly
-// the text's length, as if the returned string had been moved into it. Every text of the model
-// fits the string's inline buffer, so neither allocates.
-void writeFixedText(std::string& field, Tenths value, const DecimalSeparator& separator);
-void writeIntegerText(std::string& field, std::int32_t n);
+// Writes the texts of one record straight into its fields, each of which then holds a string
+// of exactly the text's length, as if the returned string had been moved into it. Every text
+// of the model fits the string's inline buffer, so neither allocates. The separator's part of
+// every fixed text is made once, when the writer is.
+class TextWriter {
+ public:
+  explicit TextWriter(const DecimalSeparator& separator) noexcept;
+
+  void fixed(std::string& field, Tenths value) const;
+  void integer(std::string& field, std::int32_t n) const;
+
+ private:
+  DecimalSeparator separator_;
+#if defined(CORVANE_PACKED_TEXTS)
+  // The separator and "000000" as little-endian bytes, at most 8; 0 when the separator is
+  // longer than two bytes, which only the general path handles.
+  std::uint64_t tail_ = 0;
+  unsigned tenthShift_ = 0;  // bit position of the tenths digit in tail_
+#endif
+};
+
+// Out of line: any length, any separator, byte by byte.
+std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparator* separator,
+                        std::uint32_t tenth);
+
+namespace text_detail {
+
+inline std::uint32_t magnitude(std::int32_t n) {
+  std::uint32_t u = static_cast<std::uint32_t>(n);
+  return n < 0 ? 0u - u : u;
+}
+
+// The inline capacity of std::string in every standard library the model targets. A field is
+// first made a 15-byte string with this constant-length copy, which inlines, and then cut.
+constexpr char kZeros[] = "000000000000000";
+constexpr std::size_t kShort = 15;
+
+#if defined(CORVANE_PACKED_TEXTS)
+
+// "00" to "99": the model's values are mostly one or two pairs, and a table load is shorter
+// on the call's critical path than the multiplications of the general case.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline std::uint64_t pair(std::uint32_t u) {
+  return static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * u])) |
+         static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * u + 1])) << 8;
+}
+
+// Up to eight ASCII digits in a register, the first in the lowest byte.
+struct Digits {
+  std::uint64_t bytes;
+  std::size_t length;
+};
+
+// The decimal digits of u < 10^8.
+inline Digits asciiDigits(std::uint32_t u) {
+  if (u < 10) return {'0' + std::uint64_t{u}, 1};
+  if (u < 100) return {pair(u), 2};
+  if (u < 10000) {
+    const std::uint32_t high = u / 100;
+    const std::uint64_t low = pair(u % 100);
+    if (high < 10) return {('0' + high) | low << 8, 3};
+    return {pair(high) | low << 16, 4};
+  }
+  // Two groups of four, split into pairs, then into digits, in parallel lanes.
+  const std::uint64_t merged = (u / 10000) | (static_cast<std::uint64_t>(u % 10000) << 32);
+  const std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;
+  std::uint64_t digits = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  digits += (pairs - 10 * digits) << 8;
+  // Leading zeros are the low zero bytes; u >= 10^4 has at most three.
+  const std::size_t leading = static_cast<std::size_t>(__builtin_ctzll(digits)) / 8;
+  return {(digits | 0x3030303030303030ull) >> (8 * leading), 8 - leading};
+}
+
+inline void store8(char* out, std::uint64_t bytes) { std::memcpy(out, &bytes, sizeof bytes); }
+
+// Makes field a fresh string in its own inline buffer and returns that buffer: no temporary
+// string, so no variable-length copy out of one (a call into memcpy per field was a third of
+// the whole call). The string object is recreated in place, as a member may be; the
+// constant-length constructor cannot allocate or throw.
+inline char* freshShortString(std::string& field) {
+  field.~basic_string();
+  std::string* fresh = ::new (static_cast<void*>(&field)) std::string(kZeros, kShort);
+  return &(*fresh)[0];
+}
+
+#endif  // CORVANE_PACKED_TEXTS
+
+}  // namespace text_detail
+
+inline TextWriter::TextWriter(const DecimalSeparator& separator) noexcept : separator_(separator) {
+#if defined(CORVANE_PACKED_TEXTS)
+  if (separator.length == 0 || separator.length > 2) return;
+  std::uint64_t tail = static_cast<unsigned char>(separator.bytes[0]);
+  if (separator.length == 2)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(separator.bytes[1])) << 8;
+  tenthShift_ = static_cast<unsigned>(8 * separator.length);
+  tail_ = tail | 0x303030303030ull << tenthShift_;
+#endif
+}
+
+// The text is written with overlapping 8-byte stores into the field's buffer: '-', the digits
+// from the sign on, the tail from the digits' end on. Nothing reads it back, so no store
+// waits to be forwarded. With a one-byte separator the tail's eighth byte is the terminator.
+inline void TextWriter::fixed(std::string& field, Tenths value) const {
+  using namespace text_detail;
+  const std::uint32_t tenths = magnitude(value.count);
+#if defined(CORVANE_PACKED_TEXTS)
+  // Beyond 10^8 whole units the digits need a ninth byte; a 15-byte text leaves at most 8
+  // for the sign and the digits, and the stores then stay inside the 16-byte buffer.
+  if (tail_ != 0 && tenths < 1000000000) {
+    const Digits digits = asciiDigits(tenths / 10);
+    const std::size_t sign = value.count < 0 ? 1 : 0;
+    const std::size_t head = sign + digits.length;
+    const std::size_t length = head + separator_.length + 6;
+    if (length <= kShort) {
+      const std::uint64_t tail = tail_ + (std::uint64_t{tenths % 10} << tenthShift_);
+      char* out = freshShortString(field);
+      out[0] = '-';
+      store8(out + sign, digits.bytes);
+      store8(out + head, tail);
+      field.erase(length);
+      return;
+    }
+  }
+#endif
+  field = spelledText(value.count < 0, tenths / 10, &separator_, tenths % 10);
+}
+
+inline void TextWriter::integer(std::string& field, std::int32_t n) const {
+  using namespace text_detail;
+  const std::uint32_t u = magnitude(n);
+#if defined(CORVANE_PACKED_TEXTS)
+  if (u < 100000000) {
+    const Digits digits = asciiDigits(u);
+    const std::size_t sign = n < 0 ? 1 : 0;
+    char* out = freshShortString(field);
+    out[0] = '-';
+    store8(out + sign, digits.bytes);
+    field.erase(sign + digits.length);
+    return;
+  }
+#endif
+  field = spelledText(n < 0, u, nullptr, 0);
+}
 
 }  // namespace corvane
 

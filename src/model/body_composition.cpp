@@ -96,23 +96,23 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
                              std::int32_t age, std::int32_t adc, std::int32_t sex) {
   const ShownValues shown = evaluateShownValues(weight, height, age, adc, sex);
   // Read once: the thread's numeric locale cannot change during the call.
-  const DecimalSeparator separator = decimalSeparator();
-  writeFixedText(record.bmi, shown.bmi, separator);
-  writeFixedText(record.boneMass, shown.boneMass, separator);
-  writeFixedText(record.musclePercent, shown.musclePercent, separator);
-  writeFixedText(record.waterPercent, shown.waterPercent, separator);
-  writeFixedText(record.fatPercent, shown.fatPercent, separator);
-  writeFixedText(record.subcutaneousFatPercent, shown.subcutaneousFatPercent, separator);
-  writeFixedText(record.proteinPercent, shown.proteinPercent, separator);
-  writeIntegerText(record.visceralFatLevel, shown.visceralFatLevel);
-  writeIntegerText(record.bmr, shown.bmr);
-  writeIntegerText(record.bodyAge, shown.bodyAge);
-  writeFixedText(record.standardWeight, shown.standardWeight, separator);
-  writeFixedText(record.weightDifference, shown.weightDifference, separator);
-  writeFixedText(record.fatMass, shown.fatMass, separator);
-  writeFixedText(record.leanBodyMass, shown.leanBodyMass, separator);
-  writeFixedText(record.muscleMass, shown.muscleMass, separator);
-  writeFixedText(record.proteinMass, shown.proteinMass, separator);
+  const TextWriter text(decimalSeparator());
+  text.fixed(record.bmi, shown.bmi);
+  text.fixed(record.boneMass, shown.boneMass);
+  text.fixed(record.musclePercent, shown.musclePercent);
+  text.fixed(record.waterPercent, shown.waterPercent);
+  text.fixed(record.fatPercent, shown.fatPercent);
+  text.fixed(record.subcutaneousFatPercent, shown.subcutaneousFatPercent);
+  text.fixed(record.proteinPercent, shown.proteinPercent);
+  text.integer(record.visceralFatLevel, shown.visceralFatLevel);
+  text.integer(record.bmr, shown.bmr);
+  text.integer(record.bodyAge, shown.bodyAge);
+  text.fixed(record.standardWeight, shown.standardWeight);
+  text.fixed(record.weightDifference, shown.weightDifference);
+  text.fixed(record.fatMass, shown.fatMass);
+  text.fixed(record.leanBodyMass, shown.leanBodyMass);
+  text.fixed(record.muscleMass, shown.muscleMass);
+  text.fixed(record.proteinMass, shown.proteinMass);
 
   record.obesityLevel = shown.obesityLevel;
   record.weight = weight;
