@@ -493,7 +493,7 @@ class Pipeline {
     if (!more) {
       std::lock_guard<std::mutex> lock(mutex_);
       free_.push_back(chunk);
-      changed_.notify_all();
+      changed_.notify_one();  // passed on: the next waiter finds the input done too
       return nullptr;
     }
     return chunk;
@@ -536,7 +536,10 @@ class Pipeline {
       }
       ++written_;
       free_.push_back(next);
-      changed_.notify_all();
+      // One free chunk serves one waiter. Waking them all for it made every thread fight
+      // for the mutex the writer needs between two writes: 15 jobs wrote a file more slowly
+      // than 8.
+      changed_.notify_one();
     }
     writing_ = false;
   }
