@@ -64,7 +64,7 @@ std::string fixedText(Tenths value, const DecimalSeparator& separator) {
 
 std::string integerText(std::int32_t n) {
   std::string text;
-  TextWriter(DecimalSeparator{"", 0}).integer(text, n);
+  TextWriter::integer(text, n);
   return text;
 }
 

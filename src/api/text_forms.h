@@ -46,7 +46,7 @@ class TextWriter {
   explicit TextWriter(const DecimalSeparator& separator) noexcept;
 
   void fixed(std::string& field, Tenths value) const;
-  void integer(std::string& field, std::int32_t n) const;
+  static void integer(std::string& field, std::int32_t n);  // no separator in it
 
  private:
   DecimalSeparator separator_;
@@ -170,7 +170,7 @@ inline void TextWriter::fixed(std::string& field, Tenths value) const {
   field = spelledText(value.count < 0, tenths / 10, &separator_, tenths % 10);
 }
 
-inline void TextWriter::integer(std::string& field, std::int32_t n) const {
+inline void TextWriter::integer(std::string& field, std::int32_t n) {
   using namespace text_detail;
   const std::uint32_t u = magnitude(n);
 #if defined(CORVANE_PACKED_TEXTS)

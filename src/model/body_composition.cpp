@@ -104,9 +104,9 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
   text.fixed(record.fatPercent, shown.fatPercent);
   text.fixed(record.subcutaneousFatPercent, shown.subcutaneousFatPercent);
   text.fixed(record.proteinPercent, shown.proteinPercent);
-  text.integer(record.visceralFatLevel, shown.visceralFatLevel);
-  text.integer(record.bmr, shown.bmr);
-  text.integer(record.bodyAge, shown.bodyAge);
+  TextWriter::integer(record.visceralFatLevel, shown.visceralFatLevel);
+  TextWriter::integer(record.bmr, shown.bmr);
+  TextWriter::integer(record.bodyAge, shown.bodyAge);
   text.fixed(record.standardWeight, shown.standardWeight);
   text.fixed(record.weightDifference, shown.weightDifference);
   text.fixed(record.fatMass, shown.fatMass);
