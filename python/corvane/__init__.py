@@ -252,9 +252,9 @@ def compute_many(weight: Any, height: Any, age: Any, adc: Any, sex: Any, *,
 
     The rows are split over ``threads`` threads; the GIL is released meanwhile.
     """
-    threads = int(threads) if isinstance(threads, numbers.Integral) else threads
-    if not isinstance(threads, int) or isinstance(threads, bool):
+    if isinstance(threads, (bool, np.bool_)) or not isinstance(threads, numbers.Integral):
         raise TypeError(f"threads must be an int, not {type(threads).__name__}")
+    threads = int(threads)
     if threads < 1:
         raise ValueError(f"threads must be at least 1, not {threads}")
     columns = [_column(value, name) for name, value in zip(INPUTS, (weight, height, age, adc, sex))]
