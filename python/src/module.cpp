@@ -82,21 +82,23 @@ T element(const Column& c, std::size_t row) {
   return value;
 }
 
+template <typename T>
+void toDoubleTyped(const Column& c, std::size_t begin, std::size_t count, double* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<double>(element<T>(c, begin + k));
+}
+
 void toDouble(const Column& c, std::size_t begin, std::size_t count, double* out) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t row = begin + k;
-    switch (c.kind == 'f' ? c.size : c.kind == 'i' ? -c.size : 100 + c.size) {
-      case 4: out[k] = element<float>(c, row); break;
-      case 8: out[k] = element<double>(c, row); break;
-      case -1: out[k] = element<std::int8_t>(c, row); break;
-      case -2: out[k] = element<std::int16_t>(c, row); break;
-      case -4: out[k] = element<std::int32_t>(c, row); break;
-      case -8: out[k] = static_cast<double>(element<std::int64_t>(c, row)); break;
-      case 101: out[k] = element<std::uint8_t>(c, row); break;
-      case 102: out[k] = element<std::uint16_t>(c, row); break;
-      case 104: out[k] = element<std::uint32_t>(c, row); break;
-      default: out[k] = static_cast<double>(element<std::uint64_t>(c, row)); break;
-    }
+  switch (c.kind == 'f' ? c.size : c.kind == 'i' ? -c.size : 100 + c.size) {
+    case 4: return toDoubleTyped<float>(c, begin, count, out);
+    case 8: return toDoubleTyped<double>(c, begin, count, out);
+    case -1: return toDoubleTyped<std::int8_t>(c, begin, count, out);
+    case -2: return toDoubleTyped<std::int16_t>(c, begin, count, out);
+    case -4: return toDoubleTyped<std::int32_t>(c, begin, count, out);
+    case -8: return toDoubleTyped<std::int64_t>(c, begin, count, out);
+    case 101: return toDoubleTyped<std::uint8_t>(c, begin, count, out);
+    case 102: return toDoubleTyped<std::uint16_t>(c, begin, count, out);
+    case 104: return toDoubleTyped<std::uint32_t>(c, begin, count, out);
+    default: return toDoubleTyped<std::uint64_t>(c, begin, count, out);
   }
 }
 
@@ -165,15 +167,25 @@ void computeRows(const Column (&in)[5], std::size_t begin, std::size_t end, cons
     for (int i = 0; i < 4; ++i) toInt32(in[i + 1], first, count, integer[i], bad, kBits[i]);
     corvane_compute_many(count, weight, integer[0], integer[1], integer[2], integer[3],
                          CORVANE_POINT, values, obesity, status);
-    for (std::size_t k = 0; k < count; ++k) status[k] |= bad[k];
+    std::size_t rejected = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      status[k] |= bad[k];
+      rejected += status[k] != 0;
+    }
     for (int r = 0; r < kResults; ++r) {
       double* column = out.result[r] + first;
       const double scale = out.scale[r];
-      // The same division the library's reduction ends with, so the double is the one
-      // the record's text shows.
+      std::int32_t counts[kChunk];
       for (std::size_t k = 0; k < count; ++k) {
-        column[k] = status[k] != 0 ? std::numeric_limits<double>::quiet_NaN()
-                                   : values[k * kResults + static_cast<std::size_t>(r)] / scale;
+        counts[k] = values[k * kResults + static_cast<std::size_t>(r)];
+      }
+      // The same division the library's reduction ends with, so the double is the one the
+      // record's text shows (a product with 0.1 would differ in the last bit).
+      for (std::size_t k = 0; k < count; ++k) column[k] = counts[k] / scale;
+      if (rejected != 0) {
+        for (std::size_t k = 0; k < count; ++k) {
+          if (status[k] != 0) column[k] = std::numeric_limits<double>::quiet_NaN();
+        }
       }
     }
     for (std::size_t k = 0; k < count; ++k) {
