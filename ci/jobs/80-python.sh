@@ -11,7 +11,7 @@ cmake --workflow --preset python
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-python.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
-cmake --install build/python --component Runtime --prefix "$prefix" >/dev/null
+cmake --install build/python --component CRuntime --prefix "$prefix" >/dev/null
 cmake --install build/python --component Python --prefix "$prefix" >/dev/null
 site="$prefix/lib/python3/dist-packages"
 [ -f "$site/corvane/py.typed" ] || { echo "80-python: no package in $site" >&2; exit 1; }

@@ -4,15 +4,16 @@ corvane.compute over the same rows, measured in turns in one run.
 
     PYTHONPATH=build/python/python /usr/bin/python3 python/bench/compute_many.py [--rows N]
 
-The process is pinned to one core. Each round times compute_many over ROWS rows (float64
-weights, int64 integers, as pandas reads them; then int32 integers) and the loop over a
-slice of the same rows; the medians of the rounds are shown.
+compute_many runs with threads=1. Each round times compute_many over ROWS rows (float64
+weights, int64 integers, as pandas reads them), the loop over a slice of the same rows, then
+compute_many with int32 integers; the medians of the rounds are shown. The rates are per
+second of the process's CPU time (user and system), which on a shared machine leaves out
+the time other processes take the core; wall-clock rates are shown beside them.
 """
 
 from __future__ import annotations
 
 import argparse
-import os
 import statistics
 import time
 
@@ -30,10 +31,11 @@ def measurements(n: int):
     return (weight, height, g.integers(18, 90, n), g.integers(300, 800, n), g.integers(1, 3, n))
 
 
-def timed(function) -> float:
-    start = time.perf_counter()
+def timed(function) -> tuple[float, float]:
+    """(CPU seconds, wall seconds) of one call."""
+    cpu, wall = time.process_time(), time.perf_counter()
     function()
-    return time.perf_counter() - start
+    return time.process_time() - cpu, time.perf_counter() - wall
 
 
 def main() -> None:
@@ -42,7 +44,6 @@ def main() -> None:
     parser.add_argument("--loop-rows", type=int, default=50_000)
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
-    os.sched_setaffinity(0, {sorted(os.sched_getaffinity(0))[0]})
 
     rows = measurements(args.rows)
     rows32 = (rows[0],) + tuple(c.astype(np.int32) for c in rows[1:])
@@ -52,21 +53,22 @@ def main() -> None:
         for row in loop_rows:
             corvane.compute(*row)
 
-    many, many32, looped = [], [], []
+    samples = {"many": [], "loop": [], "many32": []}
     for _ in range(args.rounds):
-        many.append(args.rows / timed(lambda: corvane.compute_many(*rows)))
-        looped.append(args.loop_rows / timed(loop))
-        many32.append(args.rows / timed(lambda: corvane.compute_many(*rows32)))
-    many_rate = statistics.median(many)
-    many32_rate = statistics.median(many32)
-    loop_rate = statistics.median(looped)
-    print(f"one core, medians of {args.rounds} rounds")
-    print(f"compute_many, int64 columns: {many_rate / 1e6:8.2f} M rows/s")
-    print(f"compute_many, int32 columns: {many32_rate / 1e6:8.2f} M rows/s")
-    print(f"Python loop over compute:    {loop_rate / 1e6:8.3f} M rows/s "
-          f"({1e6 / loop_rate:.2f} us a row)")
-    print(f"compute_many / loop:         {many_rate / loop_rate:8.1f} x")
+        samples["many"].append(timed(lambda: corvane.compute_many(*rows)))
+        samples["loop"].append(timed(loop))
+        samples["many32"].append(timed(lambda: corvane.compute_many(*rows32)))
 
+    def rate(key: str, count: int, which: int) -> float:
+        return count / statistics.median(s[which] for s in samples[key])
+
+    print(f"threads=1, medians of {args.rounds} rounds; rows per second of CPU time (wall)")
+    for label, key, count in (("compute_many, int64 columns", "many", args.rows),
+                              ("compute_many, int32 columns", "many32", args.rows),
+                              ("Python loop calling compute", "loop", args.loop_rows)):
+        print(f"{label}: {rate(key, count, 0) / 1e6:8.3f} M ({rate(key, count, 1) / 1e6:.3f} M)")
+    print(f"compute_many / loop: {rate('many', args.rows, 0) / rate('loop', args.loop_rows, 0):.1f} x"
+          f" ({rate('many', args.rows, 1) / rate('loop', args.loop_rows, 1):.1f} x)")
 
 if __name__ == "__main__":
     main()
