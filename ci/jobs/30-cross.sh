@@ -33,7 +33,8 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-wine_prefix="$PWD/build/wineprefix"
+# The mingw64 preset's build folder holds its wine prefix (CORVANE_WINEPREFIX's default).
+wine_prefix="$PWD/build/mingw64/wineprefix"
 wine_init() {
   # Once per prefix, before the tests start wine in parallel.
   [ -f "$wine_prefix/system.reg" ] && return 0
