@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // io.cpp - plain file descriptors: the batch writer needs no stdio buffering of its own. POSIX
 // and the Windows C runtime differ in a few names and in text mode, handled here only.
 #include "io.h"
