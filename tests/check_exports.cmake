@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # check_exports.cmake - fails unless the library's dynamic interface is exactly one name,
 # getBodyfatResults, undecorated: the ELF dynamic symbol table (nm -D) or the PE export table
 # (objdump -p, where an export by ordinal only would also count).

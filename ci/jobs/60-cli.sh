@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The corvane tool beyond its CTest tests: a large batch streamed from a pipe into a pipe,
 # with its peak memory measured (it must stay bounded whatever the input size), --jobs 1
 # against all cores on that stream, the output digest of a million-row file at every --jobs

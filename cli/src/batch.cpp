@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // batch.cpp - `corvane batch`: a CSV file in, one row of results per input row out, in order.
 //
 // The input is cut into chunks of whole records. Each of the --jobs threads (the main thread

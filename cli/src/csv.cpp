@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // csv.cpp - a small RFC 4180 reader and writer (Debian packages no C++ CSV library).
 #include "csv.h"
 

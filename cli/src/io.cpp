@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // io.cpp - plain POSIX file descriptors: the batch writer needs no stdio buffering of its own.
 #include "io.h"
 

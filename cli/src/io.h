@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // io.h - opening the input and output files, and writes whose failure is never ignored.
 #ifndef CORVANE_CLI_IO_H
 #define CORVANE_CLI_IO_H

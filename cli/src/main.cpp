@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp - the corvane tool: its command line, the help texts and the exit statuses. The
 // tool is a host of the library like any other, through corvane.h only.
 #include <corvane.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // body_composition.cpp - evaluation order, age bands and writing the record.
 #include "model/body_composition.h"
 
