@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # deps.sh [LIST...] - installs what a fresh Debian 12 machine lacks for building and testing
 # Corvane: the packages of ci/packages/LIST.txt (every list when none is named; one package
 # per line, # for comments), and generates the locales the text-form tests use. Safe to run

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CorvaneExactArithmetic.cmake - the floating-point rules the model's results depend on.
 #
 # Every operation must round to double on its own: no FMA contraction, no fast-math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CorvaneInstall.cmake - install rules, the CMake package, corvane.pc and the Debian packages.
 #
 # Two components: Runtime is what a program that uses the library needs at run time (the shared

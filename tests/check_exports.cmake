@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # check_exports.cmake - fails unless a library's dynamic interface is exactly the names in
 # EXPECTED, undecorated: the ELF dynamic symbol table (nm -D) or the PE export table
 # (objdump -p, where an export by ordinal only would also count). With NEEDED, a regular

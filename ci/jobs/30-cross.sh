@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # 30-cross.sh [TARGET...|all] - the same tests, frozen table included, on every other platform and
 # flag set integrators use: aarch64, armhf, i386 and mingw64 cross builds (run under qemu-user,
 # the i386 sysroot's loader and wine64), g++ and clang++ with -ffast-math, and the refusal of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Install, consumers and Debian packages. The package workflow builds for /usr, runs every test
 # including the consumer tests (scratch install, then the examples through the CMake package,
 # pkg-config and run-time loading) and makes the .deb files. Then the packages are checked

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # mingw64.cmake - 64-bit Windows with Debian's g++-mingw-w64-x86-64, its -posix compilers (the
 # win32 thread model has no std::thread); tests run under wine64.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry.cpp - getBodyfatResults: create the record, check the inputs, diagnose or evaluate.
 #include "api/entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_forms.cpp - fixedText and integerText without the printf family.
 #include "api/text_forms.h"
 

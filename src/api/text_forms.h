@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_forms.h - the two text forms of the record's results.
 #ifndef CORVANE_API_TEXT_FORMS_H
 #define CORVANE_API_TEXT_FORMS_H

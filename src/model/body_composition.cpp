@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // body_composition.cpp - evaluation order and age bands.
 #include "model/body_composition.h"
 

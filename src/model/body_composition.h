@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // body_composition.h - the whole model for one accepted measurement: inputs in, shown values out.
 #ifndef CORVANE_MODEL_BODY_COMPOSITION_H
 #define CORVANE_MODEL_BODY_COMPOSITION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // formulas.h - one function per result of the body-composition model.
 //
 // Each function is the formula for the ages where it applies; the fixed values of younger ages

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # consumer.cmake - one step of the consumer tests, chosen by STEP; run with cmake -P.
 cmake_minimum_required(VERSION 3.25)
 
