@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# CorvaneTargets.cmake - what every target of the library's own code shares.
+# CorvaneLibraryCode.cmake - what every target of the library's own code shares.
 
 # Position-independent (they end up in shared libraries), hidden unless exported, our
 # warnings, and the floating-point rules.
