@@ -91,7 +91,7 @@ inline void TextWriter::fixed(std::string& field, Tenths value) const {
   // for the sign and the digits, and the stores then stay inside the 16-byte buffer.
   if (tail_ != 0 && tenths < 1000000000) {
     const Digits digits = asciiDigits(tenths / 10);
-    const std::size_t sign = value.count < 0 ? 1 : 0;
+    const std::size_t sign = value.count < 0 ? 1u : 0u;
     const std::size_t head = sign + digits.length;
     const std::size_t length = head + separator_.length + 6;
     if (length <= kShort) {
@@ -114,7 +114,7 @@ inline void TextWriter::integer(std::string& field, std::int32_t n) {
 #if defined(CORVANE_PACKED_TEXTS)
   if (u < 100000000) {
     const Digits digits = asciiDigits(u);
-    const std::size_t sign = n < 0 ? 1 : 0;
+    const std::size_t sign = n < 0 ? 1u : 0u;
     char* out = freshShortString(field);
     out[0] = '-';
     store8(out + sign, digits.bytes);

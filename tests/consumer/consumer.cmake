@@ -22,7 +22,8 @@ else()
   set(runtime_env "LD_LIBRARY_PATH=${runtime_dir}")
 endif()
 
-# Runs a command, fails the test unless it succeeds; its output goes to the named variable.
+# Runs a command, fails the test unless it succeeds; its output goes to the named variable,
+# its standard error to <name>_err.
 function(run out_var)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -30,6 +31,7 @@ function(run out_var)
     message(FATAL_ERROR "failed (${status}): ${command}\n${out}${err}")
   endif()
   set(${out_var} "${out}" PARENT_SCOPE)
+  set(${out_var}_err "${err}" PARENT_SCOPE)
 endfunction()
 
 function(expect_output what output)
@@ -171,6 +173,37 @@ elseif(STEP STREQUAL "pkg_config")
   # The C++ host with corvane.pc, the C99 host with corvane-c.pc.
   pkg_config_host(corvane "${CXX}" host.cpp -std=c++17)
   pkg_config_host(corvane-c "${CC}" c/host.c -std=c99)
+
+elseif(STEP MATCHES "^subproject_")
+  # The parent configures without a build type and warns about uninitialised variables; any
+  # CMake warning counts, since the parent itself has none of its own.
+  set(parent "${WORK}/parent-${PARENT_CXX_NAME}")
+  file(REMOVE_RECURSE "${parent}")
+  run(out "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/consumer/parent" -B "${parent}/build"
+      -G "${GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${PARENT_CXX}"
+      "-DCORVANE_SOURCE_DIR=${SOURCE_DIR}" -Wdev --warn-uninitialized
+      "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror")
+  if("${out}${out_err}" MATCHES "CMake (Deprecation )?Warning")
+    message(FATAL_ERROR "configuring the parent project warned:\n${out}${out_err}")
+  endif()
+  run(out "${CMAKE_COMMAND}" --build "${parent}/build")
+  run(out "${CMAKE_COMMAND}" --install "${parent}/build" --prefix "${parent}/prefix")
+
+  # The libraries with their run-time names only, beside the program that loads one.
+  file(GLOB_RECURSE installed RELATIVE "${parent}/prefix" "${parent}/prefix/*")
+  list(SORT installed)
+  set(wanted "bin/parent_app${CMAKE_EXECUTABLE_SUFFIX}")
+  if(CMAKE_HOST_UNIX AND NOT CMAKE_HOST_APPLE)
+    string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+    list(APPEND wanted "lib/libCorvane.so.${major}" "lib/libCorvane.so.${VERSION}"
+      "lib/libcorvane_c.so.${major}" "lib/libcorvane_c.so.${VERSION}")
+  endif()
+  list(SORT wanted)
+  if(NOT installed STREQUAL wanted)
+    message(FATAL_ERROR "the parent's install holds\n  ${installed}\nnot\n  ${wanted}")
+  endif()
+  run(out "${parent}/prefix/bin/parent_app")
+  expect_output("installed program of the parent project" "${out}")
 
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")
