@@ -20,15 +20,15 @@ DecimalSeparator textSeparator(bool point) {
 }
 
 std::size_t fixedLength(Tenths value, const DecimalSeparator& separator) {
-  const std::size_t sign = value.count < 0 ? 1 : 0;
+  const std::size_t sign = value.count < 0 ? 1u : 0u;
   return sign + digitCount(magnitude(value.count) / 10) + separator.length + 6;
 }
 
-std::size_t integerLength(std::int32_t n) { return (n < 0 ? 1 : 0) + digitCount(magnitude(n)); }
+std::size_t integerLength(std::int32_t n) { return (n < 0 ? 1u : 0u) + digitCount(magnitude(n)); }
 
 std::size_t spellFixed(char* out, Tenths value, const DecimalSeparator& separator) {
   const std::uint32_t tenths = magnitude(value.count);
-  std::size_t at = value.count < 0 ? 1 : 0;
+  std::size_t at = value.count < 0 ? 1u : 0u;
   out[0] = '-';
   at += digitCount(tenths / 10);
   spellDigits(out + at, tenths / 10);
@@ -64,7 +64,7 @@ std::size_t SlotWriter::fixed(char* slot, Tenths value) const {
   const std::uint32_t tenths = magnitude(value.count);
   if (tail_ != 0 && tenths < 1000000000) {
     const Digits digits = asciiDigits(tenths / 10);
-    const std::size_t sign = value.count < 0 ? 1 : 0;
+    const std::size_t sign = value.count < 0 ? 1u : 0u;
     const std::size_t head = sign + digits.length;
     slot[0] = '-';
     store8(slot + sign, digits.bytes);
@@ -83,7 +83,7 @@ std::size_t SlotWriter::integer(char* slot, std::int32_t n) {
   const std::uint32_t u = magnitude(n);
   if (u < 100000000) {
     const Digits digits = asciiDigits(u);
-    const std::size_t sign = n < 0 ? 1 : 0;
+    const std::size_t sign = n < 0 ? 1u : 0u;
     slot[0] = '-';
     store8(slot + sign, digits.bytes);
     return sign + digits.length;
