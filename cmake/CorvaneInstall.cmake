@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # CorvaneInstall.cmake - install rules, the CMake package and corvane.pc (debian/ packages them).
 #
-# Two components: Runtime is what a program that uses the library needs at run time (the shared
-# library with its versioned name; the corvane tool and its man page install into it too),
-# Development is what building against it needs (header, linker name, CMake package, .pc file).
+# Three components: Runtime is what a program that uses the library needs at run time (the
+# shared library with its versioned name; the corvane tool and its man page install into it
+# too), CRuntime the same for the C interface library (one component per SONAME, so one
+# package each), Development what building against either needs (headers, linker names, CMake
+# package, .pc files).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -14,7 +16,15 @@ install(TARGETS Corvane EXPORT CorvaneTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development
   INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
-install(FILES include/corvane.h "${CMAKE_CURRENT_BINARY_DIR}/include/corvane_version.h"
+# The C library has its own run-time component, CRuntime: a program written against it needs
+# neither the C++ library nor its runtime.
+install(TARGETS corvane_c EXPORT CorvaneTargets
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT CRuntime
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT CRuntime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development
+  INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+install(FILES include/corvane.h include/corvane_c.h
+              "${CMAKE_CURRENT_BINARY_DIR}/include/corvane_version.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT Development)
 
 install(EXPORT CorvaneTargets NAMESPACE Corvane:: DESTINATION "${CORVANE_CMAKE_DIR}"
@@ -49,5 +59,6 @@ else()
   set(CORVANE_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 configure_file(cmake/corvane.pc.in corvane.pc @ONLY)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/corvane.pc" DESTINATION "${CORVANE_PC_DIR}"
-  COMPONENT Development)
+configure_file(cmake/corvane-c.pc.in corvane-c.pc @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/corvane.pc" "${CMAKE_CURRENT_BINARY_DIR}/corvane-c.pc"
+  DESTINATION "${CORVANE_PC_DIR}" COMPONENT Development)

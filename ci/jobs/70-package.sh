@@ -37,11 +37,17 @@ lintian --pedantic --display-info --display-experimental --fail-on error,warning
   "$debs/corvane.changes"
 echo "--- lintian: no errors or warnings"
 
-# Each library package holds its one shared object under its SONAME, nothing to build with.
-libs=$(dpkg-deb -c "$debs/libcorvane1_${version}_${arch}.deb" | awk '$1 !~ /^d/ { print $6 }')
-echo "$libs" | grep -qx "\./usr/lib/.*/libCorvane\.so\.1" || fail "libcorvane1 lacks libCorvane.so.1"
-echo "$libs" | grep -q -e '/include/' -e '\.pc$' -e '/cmake/' -e '\.so$' &&
-  fail "libcorvane1 carries development files"
+# Each library package holds its one shared object under its SONAME and nothing to build
+# with; the C library's needs no C++ runtime.
+contents() { dpkg-deb -c "$debs/${1}_${version}_${arch}.deb" | awk '$1 !~ /^d/ { print $6 }'; }
+for lib in libcorvane1:libCorvane libcorvane-c1:libcorvane_c; do
+  p=${lib%%:*} so=${lib#*:}
+  contents "$p" | grep -qx "\./usr/lib/[^/]*/$so\.so\.1" || fail "$p lacks $so.so.1"
+  contents "$p" | grep -v -e "/$so\.so\.1" -e '^\./usr/share/doc/' &&
+    fail "$p carries more than $so.so.1"
+done
+dpkg-deb -f "$debs/libcorvane-c1_${version}_${arch}.deb" Depends | grep -q 'libstdc++' &&
+  fail "libcorvane-c1 depends on the C++ runtime"
 
 # The real install, where dpkg may be used and no Corvane package is installed already (one
 # installed by the machine's owner is left alone).
@@ -72,10 +78,14 @@ cmake --build "$consumer/cmake" >/dev/null
 # The packaged corvane.pc names /usr outright, so pkg-config drops the system include folder.
 cflags=$(pkg-config --cflags corvane)
 [ -z "$cflags" ] || fail "pkg-config --cflags corvane gives '$cflags'"
+[ -z "$(pkg-config --cflags corvane-c)" ] || fail "corvane-c.pc does not name /usr outright"
 c++ -std=c++11 -Wall -Wextra -pedantic -Werror examples/host.cpp -o "$consumer/pkg_config_host" \
   $(pkg-config --libs corvane)
+cc -std=c99 -Wall -Wextra -pedantic -Werror examples/c/host.c -o "$consumer/pkg_config_c_host" \
+  $(pkg-config --libs corvane-c)
 for host in "$consumer/cmake/corvane_example_host" "$consumer/cmake/corvane_load_host" \
-            "$consumer/pkg_config_host"; do
+            "$consumer/cmake/corvane_c_example_host" "$consumer/cmake/corvane_c_load_host" \
+            "$consumer/pkg_config_host" "$consumer/pkg_config_c_host"; do
   out=$("$host")
   [ "${out:0:${#expected}}" = "$expected" ] || fail "$host printed: $out"
   echo "--- $(basename "$host") against the packages: ok"
