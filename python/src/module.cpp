@@ -7,6 +7,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace py = pybind11;
@@ -82,9 +84,25 @@ T element(const Column& c, std::size_t row) {
   return value;
 }
 
+// Calls f(k, value) for rows begin .. begin + count. A contiguous column gets a loop of its own,
+// which the compiler vectorises; a strided one (a slice, a broadcast scalar) reads at its stride.
+template <typename T, typename F>
+void forEach(const Column& c, std::size_t begin, std::size_t count, F f) {
+  if (c.stride == static_cast<std::ptrdiff_t>(sizeof(T))) {
+    const char* data = c.data + static_cast<std::ptrdiff_t>(begin * sizeof(T));
+    for (std::size_t k = 0; k < count; ++k) {
+      T value;
+      std::memcpy(&value, data + k * sizeof(T), sizeof value);
+      f(k, value);
+    }
+  } else {
+    for (std::size_t k = 0; k < count; ++k) f(k, element<T>(c, begin + k));
+  }
+}
+
 template <typename T>
 void toDoubleTyped(const Column& c, std::size_t begin, std::size_t count, double* out) {
-  for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<double>(element<T>(c, begin + k));
+  forEach<T>(c, begin, count, [out](std::size_t k, T v) { out[k] = static_cast<double>(v); });
 }
 
 void toDouble(const Column& c, std::size_t begin, std::size_t count, double* out) {
@@ -107,10 +125,9 @@ void toDouble(const Column& c, std::size_t begin, std::size_t count, double* out
 template <typename T>
 void toInt32Typed(const Column& c, std::size_t begin, std::size_t count, std::int32_t* out,
                   unsigned* bad, unsigned bit) {
-  constexpr auto low = std::numeric_limits<std::int32_t>::min();
-  constexpr auto high = std::numeric_limits<std::int32_t>::max();
-  for (std::size_t k = 0; k < count; ++k) {
-    const T v = element<T>(c, begin + k);
+  forEach<T>(c, begin, count, [out, bad, bit](std::size_t k, T v) {
+    constexpr auto low = std::numeric_limits<std::int32_t>::min();
+    constexpr auto high = std::numeric_limits<std::int32_t>::max();
     bool whole;
     if constexpr (std::is_floating_point_v<T>) {
       whole = v >= static_cast<T>(low) && v <= static_cast<T>(high) && std::trunc(v) == v;
@@ -120,8 +137,8 @@ void toInt32Typed(const Column& c, std::size_t begin, std::size_t count, std::in
       whole = sizeof(T) < 4 || v <= static_cast<std::uint32_t>(high);
     }
     out[k] = whole ? static_cast<std::int32_t>(v) : 0;
-    if (!whole) bad[k] |= bit;
-  }
+    bad[k] |= whole ? 0u : bit;
+  });
 }
 
 void toInt32(const Column& c, std::size_t begin, std::size_t count, std::int32_t* out,
@@ -138,6 +155,16 @@ void toInt32(const Column& c, std::size_t begin, std::size_t count, std::int32_t
     case 104: return toInt32Typed<std::uint32_t>(c, begin, count, out, bad, bit);
     default: return toInt32Typed<std::uint64_t>(c, begin, count, out, bad, bit);
   }
+}
+
+// Counts of tenths to the shown values, n / 10 as the library's reduction ends: division, not
+// a product with 0.1, which would differ in the last bit. Wider vectors divide more rows per
+// instruction with the same correctly rounded quotients, so x86-64 gets an AVX2 clone.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void divideCounts(const std::int32_t* counts, double divisor, double* out, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) out[k] = counts[k] / divisor;
 }
 
 struct Outputs {
@@ -179,9 +206,11 @@ void computeRows(const Column (&in)[5], std::size_t begin, std::size_t end, cons
       for (std::size_t k = 0; k < count; ++k) {
         counts[k] = values[k * kResults + static_cast<std::size_t>(r)];
       }
-      // The same division the library's reduction ends with, so the double is the one the
-      // record's text shows (a product with 0.1 would differ in the last bit).
-      for (std::size_t k = 0; k < count; ++k) column[k] = counts[k] / scale;
+      if (scale == 1) {
+        for (std::size_t k = 0; k < count; ++k) column[k] = counts[k];
+      } else {
+        divideCounts(counts, scale, column, count);
+      }
       if (rejected != 0) {
         for (std::size_t k = 0; k < count; ++k) {
           if (status[k] != 0) column[k] = std::numeric_limits<double>::quiet_NaN();
