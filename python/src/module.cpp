@@ -126,15 +126,18 @@ template <typename T>
 void toInt32Typed(const Column& c, std::size_t begin, std::size_t count, std::int32_t* out,
                   unsigned* bad, unsigned bit) {
   forEach<T>(c, begin, count, [out, bad, bit](std::size_t k, T v) {
-    constexpr auto low = std::numeric_limits<std::int32_t>::min();
-    constexpr auto high = std::numeric_limits<std::int32_t>::max();
     bool whole;
     if constexpr (std::is_floating_point_v<T>) {
-      whole = v >= static_cast<T>(low) && v <= static_cast<T>(high) && std::trunc(v) == v;
+      // In double, where both bounds are exact (2^31 - 1 as a float would round up to 2^31).
+      const double d = static_cast<double>(v);
+      whole = d >= -2147483648.0 && d < 2147483648.0 && std::trunc(d) == d;
+    } else if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
+      whole = true;
     } else if constexpr (std::is_signed_v<T>) {
-      whole = sizeof(T) < 4 || (v >= low && v <= high);
+      whole = v >= std::numeric_limits<std::int32_t>::min() &&
+              v <= std::numeric_limits<std::int32_t>::max();
     } else {
-      whole = sizeof(T) < 4 || v <= static_cast<std::uint32_t>(high);
+      whole = v <= static_cast<T>(std::numeric_limits<std::int32_t>::max());
     }
     out[k] = whole ? static_cast<std::int32_t>(v) : 0;
     bad[k] |= whole ? 0u : bit;

@@ -126,6 +126,11 @@ def test_values_that_would_be_truncated_or_wrapped_are_rejected():
     assert np.isnan(out["bmi"][1:]).all() and (out["obesity_level"][1:] == -1).all()
     huge = corvane.compute_many(70.0, 170, 30, 500, np.array([2**64 - 1], dtype=np.uint64))
     assert huge["status"].tolist() == [corvane.BAD_SEX]
+    # 2^31 is the float32 nearest to 2^31 - 1: past the range, not the largest int32.
+    edge = corvane.compute_many(70.0, np.array([2.0**31, -(2.0**31) - 256], dtype=np.float32),
+                                30, np.array([2**31, 2**31 - 1], dtype=np.uint32), 1)
+    assert edge["status"].tolist() == [corvane.BAD_HEIGHT | corvane.BAD_ADC,
+                                       corvane.BAD_HEIGHT | corvane.BAD_ADC]
     # Python ints beyond int64 arrive as objects.
     objects = corvane.compute_many(70.0, [170, 2**70], 30, 500, 1)
     assert objects["status"].tolist() == [0, corvane.BAD_HEIGHT]
