@@ -11,15 +11,22 @@
 //   record comes back in its initial state (sixteen empty texts, every number 0) and one
 //   diagnostic line goes to std::wcout:
 //     [input params invalid] weight:<w> height:<h> age:<a> adc:<c> sex:<s>
-//   written with std::wcout's current formatting state, then a newline and a flush. If stdout
-//   has no orientation yet, the library first makes it byte-oriented, so the host's own
-//   printf/std::cout output keeps working after a rejected call.
+//   written with std::wcout's current formatting state, then a newline and a flush. Where
+//   std::wcout writes through stdout with wide functions (libstdc++'s synchronised stream on
+//   glibc) and nothing has been written to stdout yet, the line's bytes (converted with
+//   wcrtomb in the current LC_CTYPE, as the wide stdout would) go straight to stdout's file
+//   descriptor, so stdout keeps no orientation and the host's later byte and wide output
+//   (printf, std::cout, wprintf, std::wcout) all keep working. In every other case the line
+//   is inserted into std::wcout unchanged.
 // - The results are exact: IEEE double arithmetic, one rounding per operation, identical on
 //   every supported platform, compiler and flag set.
 // - Pure and thread-safe: no state between calls, any number of threads may call at once.
-//   Rejected calls on different threads may interleave their diagnostic lines.
+//   Rejected calls on different threads may interleave the pieces of their diagnostic lines,
+//   except where the line goes to stdout's descriptor: it is then written whole.
 // - Fixed texts ("%f" form) use the decimal separator of the calling thread's numeric locale.
-// - The only exception that can leave the call is std::bad_alloc.
+// - The only exceptions that can leave the call are std::bad_alloc and, if the host enabled
+//   exceptions on std::wcout, the std::ios_base::failure of a rejected call's line (a write to
+//   a full disk, or a stream already failed).
 #ifndef CORVANE_H
 #define CORVANE_H
 
