@@ -15,8 +15,12 @@ function(corvane_detect_stdlib out_var)
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   if(multi_config)
     set(configs ${CMAKE_CONFIGURATION_TYPES})
-  else()
+  elseif(CMAKE_BUILD_TYPE)
     set(configs "${CMAKE_BUILD_TYPE}")
+  else()
+    # No build type: only CMAKE_CXX_FLAGS apply. try_compile would take Debug's flags, so it
+    # gets a configuration that has none.
+    set(configs NoBuildType)
   endif()
   # The strings must be in the object file as bytes, not in link-time IR.
   set(options "")
