@@ -79,16 +79,13 @@ inline bool parseShortDecimal(std::string_view text, double& out) {
 
 }  // namespace
 
-namespace {
-
 #if defined(__cpp_lib_to_chars)
-bool parseDecimal(const char* first, const char* last, double& out) {
+bool readDouble(const char* first, const char* last, double& out) {
   auto [ptr, ec] = std::from_chars(first, last, out);
   return ec == std::errc() && ptr == last;
 }
 #else
-// As from_chars reads: no hexadecimal form, and out of range (either way) is no number.
-bool parseDecimal(const char* first, const char* last, double& out) {
+bool readDouble(const char* first, const char* last, double& out) {
   for (const char* p = first; p != last; ++p) {
     if (*p == 'x' || *p == 'X') return false;
   }
@@ -97,11 +94,11 @@ bool parseDecimal(const char* first, const char* last, double& out) {
   char* end = nullptr;
   errno = 0;
   out = strtod_l(text.c_str(), &end, c);
-  return errno == 0 && end == text.c_str() + text.size();
+  // strtod also flags a subnormal result, which from_chars returns as it is.
+  if (errno == ERANGE && (out == 0 || std::isinf(out))) return false;
+  return end == text.c_str() + text.size();
 }
 #endif
-
-}  // namespace
 
 bool parseNumber(std::string_view text, double& out) {
   if (parseShortDecimal(text, out)) return true;
@@ -110,7 +107,7 @@ bool parseNumber(std::string_view text, double& out) {
   // from_chars takes "nan" and "inf"; a measurement never is either.
   const char c = text[0] == '-' ? (text.size() > 1 ? text[1] : '\0') : text[0];
   if (!((c >= '0' && c <= '9') || c == '.')) return false;
-  return parseDecimal(text.data(), text.data() + text.size(), out) && std::isfinite(out);
+  return readDouble(text.data(), text.data() + text.size(), out) && std::isfinite(out);
 }
 
 namespace {
