@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // baseline.cpp - the library's model with its texts rendered through snprintf, or with none.
 #include "baseline.h"
 

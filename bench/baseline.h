@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // baseline.h - the two references the library's call is measured against: the same model with
 // its texts rendered through snprintf, and the model with no texts at all.
 #ifndef CORVANE_BENCH_BASELINE_H

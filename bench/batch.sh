@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # batch.sh - times `corvane batch` on a generated CSV file for several --jobs values and checks
 # that every run writes byte-identical output. Not a test: it prints rows per second.
 #   bench/batch.sh [ROWS] [CORVANE]     (default: 10000000 rows, build/release/cli/corvane)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // call_bench.cpp - the cost of one getBodyfatResults call, against snprintf texts and against
 // the arithmetic alone, and its throughput over threads. Prints a summary after the table.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check.sh - builds Corvane and runs every test: installs what is missing, then runs each job
 # under ci/jobs/ in name order. One job failing fails the run; each prints its own time.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // host.cpp - the smallest host: compute one measurement and print its results.
 #include <corvane.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // load_host.cpp - a host that loads the library at run time by its file name, finds
 // getBodyfatResults by name and prints one measurement. Usage: corvane_load_host [library]
 #include <corvane.h>  // the record's layout and the calling convention; nothing is linked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_results.cpp - libFuzzer target: any five raw inputs, checked against properties that no
 // formula restates (the shape of every text, the ranges and clamps, the input copies).
 //

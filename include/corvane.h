@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvane.h - the Corvane library: one body-composition measurement in, one record of
 // sixteen display-ready results out.
 //

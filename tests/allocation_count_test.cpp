@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // allocation_count_test.cpp - one heap allocation per call, the record: every text fits the
 // string's inline buffer. A replaced global operator new counts them, so this is its own program.
 #include <corvane.h>

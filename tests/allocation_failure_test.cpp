@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // allocation_failure_test.cpp - the k-th allocation of a call fails, for every k the call makes:
 // std::bad_alloc must leave the call, nothing may leak, and the next call must work.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // concurrency_test.cpp - many threads, each in its own numeric locale, calling at once: every
 // record must equal the one a single thread computed for the same input in the same locale.
 #include <corvane.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry_test.cpp - accepted ranges, the diagnostic line and the record of a rejected call.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // environment_test.cpp - prints the floating-point context, so a failure elsewhere arrives with it.
 #include <gtest/gtest.h>
 

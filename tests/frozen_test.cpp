@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frozen_test.cpp - 100,000 records of the native build, frozen: every platform must give them
 // byte for byte. The table holds one digest per block of 50 records and a sample of whole records
 // (tests/frozen/); the inputs are regenerated from the seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // golden_test.cpp - known measurements and the exact texts they must give.
 //
 // One row per case: the inputs and the fields it pins down. A failure prints the inputs, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // host_fp_environment.cpp - a host whose floating-point environment must survive loading the
 // library: a shared object linked with crtfastmath.o turns on flush-to-zero in its constructor.
 #include <corvane.h>

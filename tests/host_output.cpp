@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // host_output.cpp - a host whose narrow standard output must survive a rejected call.
 // CTest reads this process's real stdout: a redirected rdbuf would hide the orientation fault.
 #include <corvane.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // load_library.cpp - a host that finds the library as integrators' hosts do: load the module by
 // name at run time, look the function up by its plain name, call it, unload. On Windows a
 // DllMain that reported failure would make LoadLibrary fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // property_test.cpp - invariants over a seeded spread of accepted inputs, none of them a formula.
 #include <gtest/gtest.h>
 

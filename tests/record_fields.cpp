@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // record_fields.cpp - field access by name for the test tables.
 #include "record_fields.h"
 

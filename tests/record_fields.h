@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // record_fields.h - the record's fields by name, for tables and failure messages.
 #ifndef CORVANE_TESTS_RECORD_FIELDS_H
 #define CORVANE_TESTS_RECORD_FIELDS_H

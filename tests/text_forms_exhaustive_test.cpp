@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_forms_exhaustive_test.cpp - every tenths count the model can reach, and a seeded sample of
 // all 32-bit counts, rendered by fixedText and by the C library's "%f" in three numeric locales.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_forms_test.cpp - fixedText and integerText against the C library's own conversions.
 #include "api/text_forms.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The release workflow and the native compiler/optimisation matrix: every build must pass the
 # same golden tables, so any contraction or reordering the flags allow shows up as a failure.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Release build with the benchmarks: the text forms against the C library for every count the
 # model can reach (label `exhaustive`, left out of the native matrix for its length), then the
 # benchmarks run very briefly so that they keep building and running. No timing is checked; the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Undefined behaviour, data races, leaks and memory errors: the whole suite under ASan+UBSan,
 # TSan and valgrind memcheck, then the fuzzer for a bounded time from the committed seeds.
 set -euo pipefail

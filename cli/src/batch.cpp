@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // batch.cpp - `corvane batch`: a CSV file in, one row of results per input row out, in order.
 //
 // The input is cut into chunks of whole records. Each of the --jobs threads (the main thread
@@ -6,8 +7,6 @@
 // writes it, and any later ones already done. So there is no reader or writer thread besides
 // the workers: --jobs 1 is one thread doing everything in turn. A fixed pool of chunks bounds
 // the memory whatever the input size.
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -593,7 +592,7 @@ int runBatch(const BatchOptions& options) {
   const RowWriter rowWriter(layout, options.format == "jsonl");
   output.write(rowWriter.header());
 
-  Progress progress(!options.quiet && ::isatty(2), input.size());
+  Progress progress(!options.quiet && isTerminal(2), input.size());
   // Two chunks per thread: one being computed, one done and waiting for its turn to be
   // written, so threads seldom wait for a free chunk.
   Pipeline pipe(reader, output, progress, layout, rowWriter, options.strict,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // check.cpp - `corvane check`: compare what a device reported with the library's results.
 #include <algorithm>
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // commands.h - the subcommands: their options, filled by the command line in main.cpp, and
 // the functions that run them. Each returns the exit status or throws Failure.
 #ifndef CORVANE_CLI_COMMANDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // compute.cpp - `corvane compute`: one measurement, as a table for people or JSON for programs.
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,6 @@
+// SPDX-License-Identifier: MIT
 // csv.cpp - a small RFC 4180 reader and writer (Debian packages no C++ CSV library).
 #include "csv.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "exit_status.h"
+#include "io.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +42,12 @@ std::size_t countLineEnds(const char* p, const char* end) {
     n += block;
   }
   return n;
+}
+
+// memrchr is a GNU extension; the last line end is near the end of a chunk anyway.
+const char* lastLineEnd(const char* begin, const char* end) {
+  while (end != begin && end[-1] != '\n') --end;
+  return end - 1;
 }
 
 #if defined(__SSE2__)
@@ -97,10 +103,7 @@ ChunkReader::ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords)
 void ChunkReader::fill(std::string& data, std::size_t size) {
   const std::size_t old = data.size();
   data.resize(old + size);
-  ssize_t n;
-  do {
-    n = ::read(fd_, &data[old], size);
-  } while (n < 0 && errno == EINTR);
+  const long long n = readSome(fd_, &data[old], size);
   if (n < 0) {
     const int error = errno;
     data.resize(old);
@@ -136,8 +139,7 @@ void ChunkReader::scan(const std::string& chunk) {
     }
     records_ += lineEnds;
     if (lineEnds != 0) {
-      boundary_ = static_cast<std::size_t>(
-          static_cast<const char*>(memrchr(from, '\n', size - scanned_)) - data + 1);
+      boundary_ = static_cast<std::size_t>(lastLineEnd(from, data + size) - data + 1);
     }
     if (boundary_ == size && lineEnds != 0)
       state_ = State::fieldStart;

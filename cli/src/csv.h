@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // csv.h - RFC 4180 input in chunks of whole records, and the quoting of output fields.
 #ifndef CORVANE_CLI_CSV_H
 #define CORVANE_CLI_CSV_H

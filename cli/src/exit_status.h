@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exit_status.h - the tool's exit statuses, in the sysexits style (not every platform has it).
 #ifndef CORVANE_CLI_EXIT_STATUS_H
 #define CORVANE_CLI_EXIT_STATUS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // explain.cpp - `corvane explain`: what each result means, from the table in results.cpp.
 #include <memory>
 #include <string>

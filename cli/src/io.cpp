@@ -1,17 +1,33 @@
-// io.cpp - plain POSIX file descriptors: the batch writer needs no stdio buffering of its own.
+// SPDX-License-Identifier: MIT
+// io.cpp - plain file descriptors: the batch writer needs no stdio buffering of its own. POSIX
+// and the Windows C runtime differ in a few names and in text mode, handled here only.
 #include "io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "exit_status.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+// Binary, or the C runtime turns every \n into \r\n and stops reading at a Ctrl-Z byte; not
+// inherited, as O_CLOEXEC gives on POSIX.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+#else
+#include <unistd.h>
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
 namespace corvane::cli {
 namespace {
+
+// The Windows runtime's read and write take an unsigned int count.
+constexpr std::size_t kMaxTransfer = INT_MAX / 2 + 1;
 
 [[noreturn]] void failWriting(int error) {
   throw Failure{exit_status::ioError,
@@ -20,7 +36,8 @@ namespace {
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const std::size_t size = bytes.size() < kMaxTransfer ? bytes.size() : kMaxTransfer;
+    const auto n = ::write(fd, bytes.data(), static_cast<unsigned>(size));
     if (n < 0) {
       if (errno == EINTR) continue;
       failWriting(errno);
@@ -33,7 +50,7 @@ void writeAll(int fd, std::string_view bytes) {
 
 InputFile::InputFile(const std::string& path) {
   if (path != "-") {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_RDONLY | kOpenFlags);
     if (fd_ < 0) {
       throw Failure{exit_status::noInput, "cannot open " + path + ": " + std::strerror(errno)};
     }
@@ -48,7 +65,7 @@ InputFile::~InputFile() {
 
 OutputFile::OutputFile(const std::string& path) {
   if (!path.empty() && path != "-") {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666);
     if (fd_ < 0) {
       throw Failure{exit_status::ioError, "cannot create " + path + ": " + std::strerror(errno)};
     }
@@ -68,11 +85,56 @@ void OutputFile::close() {
   if (::close(fd_) != 0) failWriting(errno);
 }
 
+#if defined(_WIN32)
+// st_ino is always 0 on Windows: the volume and the file index say which file it is.
+bool isSameFile(const std::string& path, int fd) {
+  if (path.empty() || path == "-") return false;
+  const HANDLE opened = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const HANDLE named =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE || named == INVALID_HANDLE_VALUE) {
+    if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const bool known =
+      GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(opened, &b);
+  CloseHandle(named);
+  return known && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+#else
 bool isSameFile(const std::string& path, int fd) {
   struct stat named, opened;
   if (path.empty() || path == "-") return false;
   if (::stat(path.c_str(), &named) != 0 || ::fstat(fd, &opened) != 0) return false;
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+#endif
+
+long long readSome(int fd, char* buffer, std::size_t size) {
+  const std::size_t n = size < kMaxTransfer ? size : kMaxTransfer;
+  long long got;
+  do {
+    got = ::read(fd, buffer, static_cast<unsigned>(n));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+void useBinaryStandardStreams() {
+#if defined(_WIN32)
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+#endif
+}
+
+bool isTerminal(int fd) {
+#if defined(_WIN32)
+  return _isatty(fd) != 0;
+#else
+  return ::isatty(fd) != 0;
+#endif
 }
 
 void writeStdout(std::string_view text) { writeAll(1, text); }

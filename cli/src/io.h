@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // io.h - opening the input and output files, and writes whose failure is never ignored.
 #ifndef CORVANE_CLI_IO_H
 #define CORVANE_CLI_IO_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,15 @@ bool isSameFile(const std::string& path, int fd);
 
 // Writes text to standard output and fails loudly (for example on /dev/full).
 void writeStdout(std::string_view text);
+
+// One read of at most size bytes, retried on EINTR: the count, 0 at the end, -1 with errno.
+long long readSome(int fd, char* buffer, std::size_t size);
+
+// Windows opens the standard streams in text mode, which would write CRLF line ends; a no-op
+// elsewhere.
+void useBinaryStandardStreams();
+
+bool isTerminal(int fd);
 
 }  // namespace corvane::cli
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // layout.cpp - the header row of batch and check input.
 #include "layout.h"
 

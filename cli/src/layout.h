@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // layout.h - which columns of an input CSV hold the five inputs, and which are carried along.
 #ifndef CORVANE_CLI_LAYOUT_H
 #define CORVANE_CLI_LAYOUT_H

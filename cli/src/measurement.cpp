@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // measurement.cpp - strict number parsing: a partial parse, "nan" or "inf" is never a number.
 #include "measurement.h"
 

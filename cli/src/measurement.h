@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // measurement.h - the five inputs as text: parsing, range checks, and one call of the library.
 #ifndef CORVANE_CLI_MEASUREMENT_H
 #define CORVANE_CLI_MEASUREMENT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // results.cpp - the facts about each result, written once.
 #include "results.h"
 

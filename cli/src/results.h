@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // results.h - what each field of the record means: the one table behind the text view, the
 // column names, the comparisons of `check` and the whole of `explain`.
 #ifndef CORVANE_CLI_RESULTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // batch_test.cpp - `corvane batch`: files and pipes, row order, statuses, --strict, --jobs.
 #include <corvane.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // check_test.cpp - `corvane check` against device output, and `corvane explain`.
 #include <gtest/gtest.h>
 

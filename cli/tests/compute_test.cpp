@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // compute_test.cpp - `corvane compute` and the options, help, version and exit statuses.
 #include <corvane.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process.cpp - fork, exec and a poll loop, so large inputs and outputs cannot deadlock.
 #include "process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process.h - runs the tool as a real process, with given standard input, and captures what
 // it writes; and the small file helpers the tests share.
 #ifndef CORVANE_CLI_TESTS_PROCESS_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # aarch64.cmake - 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; tests run under qemu-user.
 # g++ contracts a * b + c into fmadd on this target even in ISO mode, so this build is the one
 # that proves -ffp-contract=off reaches every model source.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # armhf.cmake - 32-bit ARM Linux (hard float, VFPv3-D16) with Debian's g++-arm-linux-gnueabihf;
 # tests run under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)

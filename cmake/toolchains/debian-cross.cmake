@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # debian-cross.cmake - the part every Debian Linux cross toolchain file shares: search the
 # target's sysroot only (so the host's GoogleTest package is never picked up and the in-tree
 # source copy is built instead), and run target programs under qemu-user with that sysroot.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # i386.cmake - 32-bit x86 Linux with Debian's g++-i686-linux-gnu, whose default arithmetic is x87
 # (FLT_EVAL_METHOD 2): the library's targets add -msse2 -mfpmath=sse, and the model refuses to
 # compile without them. The kernel runs the tests natively through the cross sysroot's loader;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # wine-run.sh WINE PREFIX RUNTIME_DIR PROGRAM [ARGUMENT...] - runs one Windows program under wine
 # in the given prefix, finding the MinGW runtime DLLs through WINEPATH (a ';' list, which a CMake
 # emulator list cannot carry), with wine's own debug chatter off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry.h - the library's one routine behind its export, for the tests.
 #ifndef CORVANE_API_ENTRY_H
 #define CORVANE_API_ENTRY_H

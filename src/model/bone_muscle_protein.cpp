@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bone_muscle_protein.cpp - bone mass, muscle, subcutaneous fat and protein percentages.
 //
 // One operation per statement, in the order of the formula (see water_fat.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fp_guard.h - refuses to compile the model where its double arithmetic cannot be exact.
 #ifndef CORVANE_MODEL_FP_GUARD_H
 #define CORVANE_MODEL_FP_GUARD_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // reductions.h - the two one-decimal reductions every shown value passes through.
 #ifndef CORVANE_MODEL_REDUCTIONS_H
 #define CORVANE_MODEL_REDUCTIONS_H

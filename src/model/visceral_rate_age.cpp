@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // visceral_rate_age.cpp - visceral fat level, basal metabolic rate and body age.
 //
 // One operation per statement, in the order of the formula (see water_fat.cpp). Each result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // water_fat.cpp - body water and body fat percentages.
 //
 // One operation per statement: each rounds to double on its own, in the order of the formula,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // weight_masses.cpp - standard weight, weight difference, obesity level and the four masses.
 //
 // One operation per statement, in the order of the formula (see water_fat.cpp). The masses use

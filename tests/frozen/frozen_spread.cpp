@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frozen_spread.cpp - the frozen table's input spread and record digests.
 #include "frozen/frozen_spread.h"
 

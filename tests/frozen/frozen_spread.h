@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frozen_spread.h - the seeded inputs of the frozen table and the canonical form of a record.
 //
 // Both are computed the same way on every platform: the inputs from integer arithmetic and one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // generate_frozen_table.cpp - writes the frozen table, checks what its spread covers, or prints
 // one block for comparing against a failing build.
 //
