@@ -261,6 +261,15 @@ Outcome evaluate(const std::string_view (&texts)[kInputCount]) {
   return evaluate(m);
 }
 
+std::string_view withDecimalPoint(std::string_view text, std::string& buffer) {
+  if (text.find(',') == std::string_view::npos) return text;
+  buffer.assign(text);
+  for (char& c : buffer) {
+    if (c == ',') c = '.';
+  }
+  return buffer;
+}
+
 std::string shortestText(double value) {
   char buffer[32];
   auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);

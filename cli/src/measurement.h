@@ -25,7 +25,15 @@ struct Measurement {
   std::int64_t adc = 0;
   std::int64_t sex = 0;
   bool parsed[kInputCount] = {true, true, true, true, true};  // false: the text was no number
+
+  std::int64_t integer(Input input) const {
+    return input == kHeight ? height : input == kAge ? age : input == kAdc ? adc : sex;
+  }
 };
+
+// With a decimal comma "70,5" is read as 70.5: text, or its copy in buffer with each comma
+// made a point.
+std::string_view withDecimalPoint(std::string_view text, std::string& buffer);
 
 // Parses the five texts. Returns "" on success; otherwise what could not be parsed, every
 // input named ("weight \"70kg\" is not a number; sex \"x\" is not ...").
