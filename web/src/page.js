@@ -93,9 +93,17 @@
 
   let downloadUrl = null;
   function batchDone(message) {
-    const { counts, rows, csv, name } = message;
+    const { counts, form, rows, csv, name } = message;
+    // What was found out rather than given, as the tool says on standard error.
+    const found = [];
+    if (form.delimiter !== ",") {
+      found.push(`the delimiter is ${form.delimiter === "\t" ? "tab" : `'${form.delimiter}'`} (from the header)` +
+        (form.decimalComma ? ", decimal commas read" : ""));
+    }
+    if (form.encoding !== "UTF-8") found.push(`the input is ${form.encoding} (from its byte order mark)`);
     $("batch-status").textContent =
-      `${name}: ${counts.rows} rows, ${counts.ok} ok, ${counts.rejected} rejected, ${counts.invalid} invalid`;
+      `${name}: ${counts.rows} rows, ${counts.ok} ok, ${counts.rejected} rejected, ${counts.invalid} invalid` +
+      (found.length ? `; ${found.join("; ")}` : "");
     if (downloadUrl) URL.revokeObjectURL(downloadUrl);
     downloadUrl = URL.createObjectURL(csv);
     const link = $("batch-download");
@@ -161,6 +169,7 @@
       cell(row, s.field);
       cell(row, String(s.compared), "number");
       cell(row, String(s.equal), "number");
+      cell(row, String(s.notANumber), "number");
       cell(row, String(s.differing), "number");
       cell(row, s.largestText, "number");
     }

@@ -98,30 +98,6 @@ function shortestText(value) {
   return sign + (scientific.length < fixed.length ? scientific : fixed);
 }
 
-// printf("%.*f"): the double's exact value rounded to decimals places, ties to even.
-function printfFixed(value, decimals) {
-  const view = new DataView(new ArrayBuffer(8));
-  view.setFloat64(0, value);
-  const bits = view.getBigUint64(0);
-  const biased = Number((bits >> 52n) & 0x7ffn);
-  let mantissa = bits & ((1n << 52n) - 1n);
-  let exponent = -1074;
-  if (biased !== 0) {
-    mantissa |= 1n << 52n;
-    exponent = biased - 1075;
-  }
-  let numerator = mantissa * 10n ** BigInt(decimals);
-  let denominator = 1n;
-  if (exponent >= 0) numerator <<= BigInt(exponent);
-  else denominator <<= BigInt(-exponent);
-  let q = numerator / denominator;
-  const r2 = (numerator % denominator) * 2n;
-  if (r2 > denominator || (r2 === denominator && (q & 1n) === 1n)) q += 1n;
-  let digits = q.toString().padStart(decimals + 1, "0");
-  if (decimals > 0) digits = digits.slice(0, -decimals) + "." + digits.slice(-decimals);
-  return (bits >> 63n ? "-" : "") + digits;
-}
-
 // The five input texts: what is wrong with them, or the measurement they give.
 function readMeasurement(texts) {
   const problems = [];
@@ -173,8 +149,9 @@ function evaluateTexts(corvane, texts) {
 // only at the start of a field, CRLF and LF end records, a bad record keeps its text and says
 // what is wrong with it.
 class CsvReader {
-  constructor(text) {
+  constructor(text, delimiter = ",") {
     this.text = text.startsWith("\xEF\xBB\xBF") ? text.slice(3) : text;
+    this.delimiter = delimiter;
     this.p = 0;
     this.line = 1;
   }
@@ -186,6 +163,8 @@ class CsvReader {
   next() {
     const s = this.text;
     const end = s.length;
+    const delimiter = this.delimiter;
+    const stop = delimiter.charCodeAt(0);
     let p = this.p;
     const record = { fields: [], error: "", blank: false, plain: true, line: this.line, start: p };
     if (s[p] === "\n" || (s[p] === "\r" && s[p + 1] === "\n")) {
@@ -221,7 +200,7 @@ class CsvReader {
         }
         if (!closed) record.error = "an unterminated quoted field";
         // Text between the closing quote and the next separator is kept, but marks the row.
-        while (p < end && s[p] !== "," && s[p] !== "\n") {
+        while (p < end && s[p] !== delimiter && s[p] !== "\n") {
           if (s[p] === "\r" && s[p + 1] === "\n") {
             ++p;
             break;
@@ -235,10 +214,10 @@ class CsvReader {
         for (;;) {
           while (p < end) {
             const c = s.charCodeAt(p);
-            if (c === 44 || c === 10 || c === 34 || c === 13) break;
+            if (c === stop || c === 10 || c === 34 || c === 13) break;
             ++p;
           }
-          if (p >= end || s[p] === "," || s[p] === "\n") break;
+          if (p >= end || s[p] === delimiter || s[p] === "\n") break;
           if (s[p] === "\r" && s[p + 1] === "\n") break;
           // A quote inside an unquoted field is kept, but marks the row; so is a lone CR.
           if (s[p] === '"' && !record.error) record.error = "a quote inside an unquoted field";
@@ -264,31 +243,80 @@ class CsvReader {
 
 class ToolError extends Error {}
 
-// The header: which columns hold the five inputs (any order and case, blanks around the name
-// ignored); every other column is carried along.
-function readLayout(reader) {
+const TOOL_DELIMITERS = [",", ";", "\t", "|"];
+
+// The header of reader's text: which columns hold the five inputs (any order and case, blanks
+// around the name ignored); every other column is carried along. The layout, or a problem.
+function tryLayout(reader) {
   let header;
   do {
-    if (reader.atEnd()) throw new ToolError("the input has no header row");
+    if (reader.atEnd()) return { problem: "the input has no header row" };
     header = reader.next();
   } while (header.blank);
-  if (header.error) throw new ToolError(`line 1: ${header.error}`);
+  if (header.error) return { problem: `line 1: ${header.error}` };
   const inputColumn = [-1, -1, -1, -1, -1];
   const carried = [];
-  header.fields.forEach((name, i) => {
-    const k = CORVANE_INPUTS.findIndex((input) => equalsIgnoringCase(trimBlanks(name), input));
+  for (let i = 0; i < header.fields.length; ++i) {
+    const k = CORVANE_INPUTS.findIndex((input) => equalsIgnoringCase(trimBlanks(header.fields[i]), input));
     if (k < 0) {
       carried.push(i);
-      return;
+      continue;
     }
-    if (inputColumn[k] >= 0) throw new ToolError(`line 1: the column ${CORVANE_INPUTS[k]} appears twice`);
+    if (inputColumn[k] >= 0) return { problem: `line 1: the column ${CORVANE_INPUTS[k]} appears twice` };
     inputColumn[k] = i;
-  });
+  }
   const missing = CORVANE_INPUTS.filter((_, k) => inputColumn[k] < 0);
   if (missing.length) {
-    throw new ToolError(`line 1: the header lacks the column(s) ${missing.join(", ")} (it needs weight, height, age, adc and sex)`);
+    return { problem: `line 1: the header lacks the column(s) ${missing.join(", ")} (it needs weight, height, age, adc and sex)` };
   }
-  return { names: header.fields, inputColumn, carried };
+  return { layout: { names: header.fields, inputColumn, carried } };
+}
+
+// The file as the tool reads it with its defaults: UTF-16 when a byte order mark says so,
+// else UTF-8 (bytes kept as they are); the delimiter found from the header, the first of
+// , ; tab | that gives every input column; decimal commas with a semicolon.
+function openInput(bytes) {
+  let text = bytes[0] === 0xff && bytes[1] === 0xfe ? utf16ToUtf8(bytes, true)
+    : bytes[0] === 0xfe && bytes[1] === 0xff ? utf16ToUtf8(bytes, false) : bytesToBinary(bytes);
+  const encoding = bytes[0] === 0xff && bytes[1] === 0xfe ? "UTF-16LE" : bytes[0] === 0xfe && bytes[1] === 0xff ? "UTF-16BE" : "UTF-8";
+  for (const delimiter of TOOL_DELIMITERS) {
+    const reader = new CsvReader(text, delimiter);
+    const { layout } = tryLayout(reader);
+    if (layout) return { reader, layout, delimiter, decimalComma: delimiter === ";", encoding };
+  }
+  let { problem } = tryLayout(new CsvReader(text, ","));
+  if (problem.includes("lacks")) problem += "; tried the delimiters , ; tab and |";
+  throw new ToolError(problem);
+}
+
+// UTF-16 to UTF-8 (as a binary string), the byte order mark included; an unpaired surrogate
+// or an odd last byte becomes U+FFFD.
+function utf16ToUtf8(bytes, little) {
+  const units = [];
+  const n = bytes.length - (bytes.length % 2);
+  for (let i = 0; i < n; i += 2) units.push(little ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
+  const points = [];
+  let high = 0;
+  for (const unit of units) {
+    if (high) {
+      if (unit >= 0xdc00 && unit < 0xe000) {
+        points.push(0x10000 + ((high - 0xd800) << 10) + (unit - 0xdc00));
+        high = 0;
+        continue;
+      }
+      points.push(0xfffd);
+      high = 0;
+    }
+    if (unit >= 0xd800 && unit < 0xdc00) high = unit;
+    else if (unit >= 0xdc00 && unit < 0xe000) points.push(0xfffd);
+    else points.push(unit);
+  }
+  if (high || bytes.length % 2) points.push(0xfffd);
+  const parts = [];
+  for (let i = 0; i < points.length; i += 8192) {
+    parts.push(String.fromCodePoint.apply(null, points.slice(i, i + 8192)));
+  }
+  return bytesToBinary(new TextEncoder().encode(parts.join("")));
 }
 
 function recordProblem(layout, record) {
@@ -301,68 +329,97 @@ function recordProblem(layout, record) {
 
 const inputTexts = (layout, record) => layout.inputColumn.map((c) => (c < record.fields.length ? record.fields[c] : ""));
 
-function csvField(value) {
-  return /[,"\n\r]/.test(value) ? '"' + value.replace(/"/g, '""') + '"' : value;
+function csvField(value, delimiter) {
+  return /["\n\r]/.test(value) || value.includes(delimiter) ? '"' + value.replace(/"/g, '""') + '"' : value;
 }
 
-// `corvane batch` over a whole file: onOutput(text, rows so far, bytes read so far) receives
-// the output in pieces of a few thousand rows, the header row first. Returns the counts of
-// rows; throws ToolError where the tool stops with an error.
-function batchCsv(corvane, text, onOutput) {
-  const reader = new CsvReader(text);
-  const layout = readLayout(reader);
+// With a decimal comma, "70,5" is read as 70.5; the text as written goes to the output.
+const pointed = (text, decimalComma) => (decimalComma ? text.replace(/,/g, ".") : text);
+
+// `corvane batch` over a whole file (bytes): onOutput(text, rows so far, bytes read so far)
+// receives the output in pieces of a few thousand rows, the header row first. Returns the
+// counts of rows and the input's form; throws ToolError where the tool stops with an error.
+function batchCsv(corvane, bytes, onOutput) {
+  const input = openInput(bytes);
+  const { reader, layout, delimiter, decimalComma } = input;
+  const field = (value) => csvField(value, delimiter);
   const resultNames = corvane.results.map((r) => r.name);
   const header = [...layout.carried.map((c) => layout.names[c]), ...CORVANE_INPUTS, ...resultNames,
     "obesityLevel", "status", "detail"];
-  let out = [header.map(csvField).join(",") + "\n"];
+  let out = [header.map(field).join(delimiter) + "\n"];
   const counts = { rows: 0, ok: 0, rejected: 0, invalid: 0 };
-  const noResults = ",".repeat(resultNames.length + 1);
+  const noResults = delimiter.repeat(resultNames.length + 1);
   while (!reader.atEnd()) {
     const record = reader.next();
     if (record.blank) continue;
     const texts = inputTexts(layout, record);
     const problem = recordProblem(layout, record);
-    const outcome = problem ? { status: "invalid", detail: problem } : evaluateTexts(corvane, texts);
+    const outcome = problem ? { status: "invalid", detail: problem }
+      : evaluateTexts(corvane, texts.map((t) => pointed(t, decimalComma)));
     if (outcome.status === "invalid") outcome.detail = `line ${record.line}: ${outcome.detail}`;
     ++counts.rows;
     ++counts[outcome.status];
     const fields = [];
-    for (const c of layout.carried) fields.push(csvField(c < record.fields.length ? record.fields[c] : ""));
-    for (const t of texts) fields.push(csvField(t));
-    let row = fields.join(",") + ",";
+    for (const c of layout.carried) fields.push(field(c < record.fields.length ? record.fields[c] : ""));
+    for (const t of texts) fields.push(field(t));
+    let row = fields.join(delimiter) + delimiter;
     if (outcome.status === "ok") {
       const r = outcome.record;
-      row += resultNames.map((n) => r.texts[n]).join(",") + "," + r.obesityLevel + ",";
+      row += resultNames.map((n) => r.texts[n]).join(delimiter) + delimiter + r.obesityLevel + delimiter;
     } else {
       row += noResults;
     }
-    out.push(row + outcome.status + "," + (outcome.detail ? csvField(outcome.detail) : "") + "\n");
+    out.push(row + outcome.status + delimiter + (outcome.detail ? field(outcome.detail) : "") + "\n");
     if (out.length >= 4096) {
       onOutput(out.join(""), counts.rows, reader.p);
       out = [];
     }
   }
   onOutput(out.join(""), counts.rows, reader.p);
-  return counts;
+  return { counts, form: { delimiter, decimalComma, encoding: input.encoding } };
 }
 
-// Digits after the decimal point, less the exponent: "17.70" 2, "1.77e1" 1, "1555" 0.
-function decimalsOf(text) {
-  let decimals = 0;
-  const point = text.indexOf(".");
-  const e = text.search(/[eE]/);
-  if (point >= 0) decimals = (e >= 0 ? e : text.length) - point - 1;
-  if (e >= 0) {
-    const m = /^[+]?(-?\d+)/.exec(text.slice(e + 1));
-    if (m) decimals -= Number(m[1]);
-  }
-  return decimals < 0 ? 0 : decimals > 17 ? 17 : decimals;
+// A number as the decimal it is written as: mantissa x 10^exponent, exactly, so that 17.8
+// against 17.7 differs by 0.1 and not by the binary 0.10000000000000142. null when the text
+// is no number (the grammar and limits of parseNumber, and an exponent within 100000).
+function parseDecimal(text) {
+  if (parseNumber(text) === null) return null;
+  const m = /^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]\+?(-?\d+))?$/.exec(trimBlanks(text));
+  const exponent = m[4] === undefined ? 0 : Number(m[4]);
+  if (Math.abs(exponent) > 100000) return null;
+  const fraction = m[3] || "";
+  const mantissa = BigInt((m[2] || "") + fraction || "0");
+  return { mantissa: m[1] === "-" ? -mantissa : mantissa, exponent: exponent - fraction.length };
 }
 
-function differenceText(difference, decimals) {
-  let text = printfFixed(difference, decimals);
-  if (text.includes(".")) text = text.replace(/0+$/, "").replace(/\.$/, "");
-  return text === "-0" ? "0" : text;
+function alignDecimals(a, b) {
+  const e = Math.min(a.exponent, b.exponent);
+  return [a.mantissa * 10n ** BigInt(a.exponent - e), b.mantissa * 10n ** BigInt(b.exponent - e), e];
+}
+
+function subtractDecimals(a, b) {
+  const [x, y, exponent] = alignDecimals(a, b);
+  return { mantissa: x - y, exponent };
+}
+
+const absBig = (x) => (x < 0n ? -x : x);
+
+function compareMagnitude(a, b) {
+  const [x, y] = alignDecimals(a, b);
+  return absBig(x) < absBig(y) ? -1 : absBig(x) > absBig(y) ? 1 : 0;
+}
+
+// The double nearest to the decimal, in its shortest text ("0.1", "-11.5", "1e+308");
+// beyond the doubles, seventeen digits of it.
+function decimalText(d) {
+  if (d.mantissa === 0n) return "0";
+  const digits = absBig(d.mantissa).toString().replace(/0+$/, "");
+  const exponent = d.exponent + (absBig(d.mantissa).toString().length - digits.length);
+  const sign = d.mantissa < 0n ? "-" : "";
+  const nearest = Number(`${sign}${digits}e${exponent}`);
+  if (Number.isFinite(nearest) && nearest !== 0) return shortestText(nearest);
+  const top = digits.slice(0, 17);
+  return `${sign}${top[0]}${top.length > 1 ? "." + top.slice(1) : ""}e+${exponent + digits.length - 1}`;
 }
 
 function checkColumns(columns) {
@@ -371,32 +428,29 @@ function checkColumns(columns) {
   columns.forEach((c, i) => {
     line += c;
     if (c.length < widths[i]) line += " ".repeat(widths[i] - c.length);
-    else if (i < 4) line += " ";
+    else if (i + 1 < columns.length) line += " ";
   });
   return line.replace(/ +$/, "") + "\n";
 }
 
-function printfLeft(text, width) {
-  return text.length < width ? text + " ".repeat(width - text.length) : text;
-}
+const printfLeft = (text, width) => (text.length < width ? text + " ".repeat(width - text.length) : text);
 
-// `corvane check`: the device's reported results against the library's. Returns the tool's
-// report text, and the same facts as data for the page's tables and chart.
-function checkLog(corvane, text) {
-  const reader = new CsvReader(text);
-  const layout = readLayout(reader);
-  const names = corvane.results.map((r) => r.name);
+// `corvane check` with its defaults (no tolerance): the device's reported results against the
+// library's. Returns the tool's report text, and the same facts as data for the page.
+function checkLog(corvane, bytes) {
+  const { reader, layout, decimalComma } = openInput(bytes);
+  const names = [...corvane.results.map((r) => r.name), "obesityLevel"];
   const reported = [];
   for (const column of layout.carried) {
-    const name = trimSpaces(layout.names[column]);
-    const field = names.findIndex((n) => equalsIgnoringCase(n, name));
-    if (field >= 0) reported.push({ column, field: names[field] });
-    else if (equalsIgnoringCase(name, "obesityLevel")) reported.push({ column, field: "obesityLevel" });
+    const name = trimBlanks(layout.names[column]);
+    const field = names.find((n) => equalsIgnoringCase(n, name));
+    if (field) reported.push({ column, field });
   }
   if (reported.length === 0) {
-    throw new ToolError("line 1: no column holds a reported result; name them like the record's fields (fatPercent, bmr, ...)");
+    throw new ToolError("line 1: no column holds a reported result; name them like the record's fields (fatPercent, bmr, ...) or map them with --column");
   }
-  const summary = new Map(reported.map((r) => [r.field, { field: r.field, compared: 0, equal: 0, differing: 0, largest: 0, largestDecimals: 0 }]));
+  const zero = { mantissa: 0n, exponent: 0 };
+  const summary = new Map(reported.map((r) => [r.field, { field: r.field, compared: 0, equal: 0, notANumber: 0, differing: 0, largest: zero }]));
   const differences = [];
   const notComputed = [];
   let rows = 0;
@@ -406,7 +460,8 @@ function checkLog(corvane, text) {
     if (record.blank) continue;
     ++rows;
     const problem = recordProblem(layout, record);
-    const outcome = problem ? { status: "invalid", detail: problem } : evaluateTexts(corvane, inputTexts(layout, record));
+    const outcome = problem ? { status: "invalid", detail: problem }
+      : evaluateTexts(corvane, inputTexts(layout, record).map((t) => pointed(t, decimalComma)));
     if (outcome.status !== "ok") {
       notComputed.push({ line: record.line, status: outcome.status, detail: outcome.detail });
       report += checkColumns([String(record.line), "-", "-", "-", `${outcome.status}: ${outcome.detail}`]);
@@ -415,45 +470,43 @@ function checkLog(corvane, text) {
     const r = outcome.record;
     for (const rep of reported) {
       if (rep.column >= record.fields.length) continue;
-      const value = trimSpaces(record.fields[rep.column]);
+      const value = trimBlanks(record.fields[rep.column]);
       if (value === "") continue;
       const library = rep.field === "obesityLevel" ? String(r.obesityLevel) : r.texts[rep.field];
       const s = summary.get(rep.field);
       ++s.compared;
-      const libraryValue = parseNumber(library);
-      const reportedValue = parseNumber(value);
+      const reportedValue = parseDecimal(pointed(value, decimalComma));
       if (reportedValue === null) {
+        ++s.notANumber;
         ++s.differing;
         differences.push({ line: record.line, field: rep.field, reported: value, library, difference: "not a number" });
         report += checkColumns([String(record.line), rep.field, value, library, "not a number"]);
         continue;
       }
-      if (reportedValue === libraryValue) {
+      const difference = subtractDecimals(reportedValue, parseDecimal(library));
+      if (difference.mantissa === 0n) {
         ++s.equal;
         continue;
       }
       ++s.differing;
-      const difference = reportedValue - libraryValue;
-      const decimals = Math.max(decimalsOf(value), decimalsOf(library));
-      if (Math.abs(difference) > s.largest) {
-        s.largest = Math.abs(difference);
-        s.largestDecimals = decimals;
-      }
-      const shown = differenceText(difference, decimals);
-      differences.push({ line: record.line, field: rep.field, reported: value, library, difference: shown, value: difference });
+      if (compareMagnitude(difference, s.largest) > 0) s.largest = difference;
+      const shown = decimalText(difference);
+      differences.push({ line: record.line, field: rep.field, reported: value, library, difference: shown });
       report += checkColumns([String(record.line), rep.field, value, library, shown]);
     }
   }
   let allEqual = notComputed.length === 0;
-  report += "\nfield                   compared  equal     largest difference\n";
+  report += "\nfield                   compared  equal     within    not a number  largest difference\n";
   for (const rep of reported) {
     const s = summary.get(rep.field);
-    s.largestText = differenceText(s.largest, s.largestDecimals);
-    report += `${printfLeft(rep.field, 23)} ${printfLeft(String(s.compared), 9)} ${printfLeft(String(s.equal), 9)} ${s.largestText}\n`;
+    s.largestText = decimalText(s.largest);
+    report += `${printfLeft(rep.field, 23)} ${printfLeft(String(s.compared), 9)} ${printfLeft(String(s.equal), 9)} ` +
+      `${printfLeft("0", 9)} ${printfLeft(String(s.notANumber), 13)} ${s.largestText}\n`;
     allEqual = allEqual && s.compared === s.equal;
   }
   report += `${rows} rows, ${notComputed.length} not computed; ${allEqual ? "everything matches" : "differences found"}\n`;
-  return { report, differences, notComputed, summary: reported.map((r) => summary.get(r.field)), rows, allEqual };
+  const fields = reported.map((r) => summary.get(r.field)).map(({ largest, ...rest }) => rest);
+  return { report, differences, notComputed, summary: fields, rows, allEqual };
 }
 
 // `corvane compute`'s table for one record, with the labels and units of `corvane explain`.

@@ -10,33 +10,33 @@ function corvaneWorkerMain(scope) {
     const { kind, file } = event.data;
     try {
       const corvane = await ready;
-      const text = bytesToBinary(new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
       let lastPost = 0;
-      const progress = (rows, bytes) => {
+      const progress = (rows, read) => {
         const now = Date.now();
         if (now - lastPost < 50) return;
         lastPost = now;
-        scope.postMessage({ type: "progress", rows, bytes, total: text.length });
+        scope.postMessage({ type: "progress", rows, bytes: read, total: bytes.length });
       };
       if (kind === "batch") {
         const parts = [];
         let preview = "";
-        const counts = batchCsv(corvane, text, (piece, rows, bytes) => {
+        const { counts, form } = batchCsv(corvane, bytes, (piece, rows, read) => {
           if (parts.length === 0) preview = piece;
           parts.push(binaryToBytes(piece));
-          progress(rows, bytes);
+          progress(rows, read);
         });
         // The first rows as the page shows them: fields read back from the output itself.
-        const reader = new CsvReader(preview);
+        const reader = new CsvReader(preview, form.delimiter);
         const decoder = new TextDecoder();
         const rows = [];
         while (!reader.atEnd() && rows.length <= WORKER_PREVIEW_ROWS) {
           rows.push(reader.next().fields.map((f) => decoder.decode(binaryToBytes(f))));
         }
         const csv = new Blob(parts, { type: "text/csv" });
-        scope.postMessage({ type: "batch", counts, rows, csv, name: file.name });
+        scope.postMessage({ type: "batch", counts, form, rows, csv, name: file.name });
       } else {
-        const result = checkLog(corvane, text);
+        const result = checkLog(corvane, bytes);
         const decoder = new TextDecoder();
         const utf8 = (binary) => decoder.decode(binaryToBytes(binary));
         result.report = utf8(result.report);

@@ -145,10 +145,11 @@ def check_log(driver, work):
         field = row.get_attribute("data-field")
         cells = [c.text for c in row.find_elements(By.TAG_NAME, "td")]
         words = next(line.split() for line in summary if line.split()[:1] == [field])
-        assert cells[1:3] == words[1:3] and cells[4] == words[3], (cells, words)
+        # field, compared, equal, within tolerance, not a number, largest difference
+        assert cells[1:3] == words[1:3] and cells[3] == words[4] and cells[5] == words[-1], (cells, words)
         bar = driver.find_element(By.CSS_SELECTOR, f'#check-chart rect[data-field="{field}"]')
-        differing = str(int(words[1]) - int(words[2]))
-        assert cells[3] == bar.get_attribute("data-differing") == differing, (field, cells, differing)
+        differing = str(int(words[1]) - int(words[2]) - int(words[3]))
+        assert cells[4] == bar.get_attribute("data-differing") == differing, (field, cells, differing)
     print("check: the report, the summary table and the chart equal corvane check's")
 
 

@@ -32,7 +32,7 @@ function runTool(args, bytes) {
 function pageBatch(binary) {
   let out = "";
   try {
-    const counts = bundle.batchCsv(corvane, binary, (piece) => {
+    const { counts } = bundle.batchCsv(corvane, latin1(binary), (piece) => {
       out += piece;
     });
     return { ok: true, out, counts };
@@ -45,8 +45,21 @@ function pageBatch(binary) {
 const latin1 = (text) => Buffer.from(text, "latin1");
 
 // name, file contents (binary string: one char per byte).
+const data = (name) => readFileSync(new URL(`../../cli/tests/data/${name}`, import.meta.url), "latin1");
+const utf16 = (text, little) => {
+  const le = Buffer.from("\uFEFF" + text, "utf16le");
+  if (!little) for (let i = 0; i < le.length; i += 2) [le[i], le[i + 1]] = [le[i + 1], le[i]];
+  return le.toString("latin1");
+};
+
 const BATCH = [
-  ["the tool's own test file", readFileSync(new URL("../../cli/tests/data/mixed.csv", import.meta.url), "latin1")],
+  ...["mixed.csv", "dialects.csv", "bom-crlf.csv", "german.csv", "tab.tsv", "utf16.txt"].map((name) => [`the tool's ${name}`, data(name)]),
+  ["semicolons and decimal commas", "id;weight;height;age;adc;sex\na;70,5;175;30;500;1\nb;\"60,0\";165,0;30;550;f\nc;70kg;175;30;500;1\nd;0,0;175;30;500;1\n"],
+  ["tabs", "weight\theight\tage\tadc\tsex\tnote\n70\t175\t30\t500\t1\ta,b\n"],
+  ["bars", "weight|height|age|adc|sex\n70|175|30|500|1\n60|165|30|550|2|x\n"],
+  ["UTF-16LE with its byte order mark", utf16("id,weight,height,age,adc,sex\n\u00e9,70,175,30,500,1\n\ud83d\ude00,60,165,30,550,2\n", true)],
+  ["UTF-16BE with its byte order mark", utf16("weight;height;age;adc;sex\n70,5;175;30;500;1\n", false)],
+  ["UTF-16 with an odd last byte and a lone surrogate", utf16("weight,height,age,adc,sex,n\n70,175,30,500,1,\ud800x\n", true) + "\x41"],
   ["CRLF, BOM and blank lines", "\xEF\xBB\xBFweight,height,age,adc,sex\r\n\r\n70,175,30,500,1\r\n\n60,165,30,550,2\r\n"],
   ["columns in any order, case and blanks", " SEX ,id,\tadc,Age,HEIGHT,weight ,x\nm,a,500,30,175,70,\nF,b,550,30,165,60,tail\n"],
   ["quoted fields", 'id,weight,height,age,adc,sex,note\n"a,1","70","175",30,500,1,"say ""hi""\nagain"\n"b"x,60,165,30,550,2,ok\nc,"70""",175,30,500,1,\n'],
@@ -81,6 +94,8 @@ const BAD_HEADERS = [
   ["a missing column", "weight,height,age,sex\n70,175,30,1\n"],
   ["a column twice", "weight,height,age,adc,sex,Weight\n"],
   ["a badly quoted header", 'weight,"height"x,age,adc,sex\n'],
+  ["no delimiter gives every column", "weight;height,age|adc\tsex\n"],
+  ["a header split between commas and semicolons", "weight,height;age;adc;sex\n70,5;175;30;500;1\n"],
 ];
 
 test("bad headers stop batch and check with the tool's message", () => {
@@ -90,8 +105,8 @@ test("bad headers stop batch and check with the tool's message", () => {
       assert.equal(native.status, 65, `${name}: ${command} exit status`);
       let message = null;
       try {
-        if (command === "batch") bundle.batchCsv(corvane, file, () => {});
-        else bundle.checkLog(corvane, file);
+        if (command === "batch") bundle.batchCsv(corvane, latin1(file), () => {});
+        else bundle.checkLog(corvane, latin1(file));
       } catch (e) {
         message = e.message;
       }
@@ -128,11 +143,12 @@ test("a seeded file of mostly valid and some broken rows equals the tool's outpu
   const native = runTool(["batch", "--quiet"], latin1(file));
   assert.equal(pageBatch(file).out, native.stdout);
   const check = runTool(["check"], latin1(file));
-  assert.equal(bundle.checkLog(corvane, file).report, check.stdout);
+  assert.equal(bundle.checkLog(corvane, latin1(file)).report, check.stdout);
 });
 
 const CHECK = [
-  ["the tool's own device log", readFileSync(new URL("../../cli/tests/data/device.csv", import.meta.url), "latin1")],
+  ["the tool's own device log", data("device.csv")],
+  ["semicolons and decimal commas", "weight;height;age;adc;sex;fatPercent;bmr\n70;175;30;500;1;17,7;1555\n70;175;30;500;1;17,8;1 555\n"],
   ["notations, blanks, empty cells and a repeated column", "weight,height,age,adc,sex, fatPercent ,bmr,bmi,fatPercent,obesityLevel,note\n" +
     "70,175,30,500,1,17.7,1555,22.8,1.77e1,2,a\n70,175,30,500,1, 17.8 ,1550,22.80000,17.700001,3,b\n" +
     "70,175,30,500,1,,,,,,c\n70,175,30,500,1,abc,1e3,-22.8,+17.7,2.0,d\n0,175,30,500,1,1,1,1,1,1,e\n70,175,30,500,x,1,1,1,1,1,f\n" +
@@ -143,12 +159,12 @@ const CHECK = [
 test("check reports equal the tool's", () => {
   for (const [name, file] of CHECK) {
     const native = runTool(["check"], latin1(file));
-    const mine = bundle.checkLog(corvane, file);
+    const mine = bundle.checkLog(corvane, latin1(file));
     assert.equal(mine.report, native.stdout, name);
     assert.equal(native.status, mine.allEqual ? 0 : 1, `${name}: exit status`);
   }
   const none = runTool(["check"], latin1("weight,height,age,adc,sex,other\n70,175,30,500,1,1\n"));
-  assert.throws(() => bundle.checkLog(corvane, "weight,height,age,adc,sex,other\n70,175,30,500,1,1\n"),
+  assert.throws(() => bundle.checkLog(corvane, latin1("weight,height,age,adc,sex,other\n70,175,30,500,1,1\n")),
     (e) => `corvane: ${e.message}\n` === none.stderr);
 });
 
