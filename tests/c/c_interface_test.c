@@ -12,14 +12,14 @@
 
 static int failures = 0;
 
-#define CHECK(condition, ...)                                      \
-  do {                                                             \
-    if (!(condition)) {                                            \
-      ++failures;                                                  \
+#define CHECK(condition, ...)                                         \
+  do {                                                                \
+    if (!(condition)) {                                               \
+      ++failures;                                                     \
       fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #condition); \
-      fprintf(stderr, __VA_ARGS__);                                \
-      fputc('\n', stderr);                                         \
-    }                                                              \
+      fprintf(stderr, __VA_ARGS__);                                   \
+      fputc('\n', stderr);                                            \
+    }                                                                 \
   } while (0)
 
 struct inputs {
@@ -35,56 +35,72 @@ struct golden {
   const char* text[CORVANE_RESULT_COUNT];
 };
 
+/* clang-format off: eight texts a line */
 static const struct golden goldens[] = {
-    {{70, 175, 30, 500, 1}, 2,
-     {"22.8", "2.9", "52.4", "60.1", "17.7", "15.9", "17.6", "7",
-      "1555", "30", "66.5", "3.5", "12.4", "57.6", "36.7", "12.3"}},
-    {{60, 165, 45, 550, 2}, 2,
-     {"22.0", "2.5", "39.5", "51.2", "29.9", "27.8", "14.0", "5",
-      "1233", "46", "57.0", "3.0", "17.9", "42.1", "23.7", "8.4"}},
+    {{70, 175, 30, 500, 1},
+     2,
+     {"22.8", "2.9", "52.4", "60.1", "17.7", "15.9", "17.6", "7", "1555", "30", "66.5", "3.5",
+      "12.4", "57.6", "36.7", "12.3"}},
+    {{60, 165, 45, 550, 2},
+     2,
+     {"22.0", "2.5", "39.5", "51.2", "29.9", "27.8", "14.0", "5", "1233", "46", "57.0", "3.0",
+      "17.9", "42.1", "23.7", "8.4"}},
     /* under 5: fixed values, body age = age */
-    {{60, 165, 3, 450, 2}, 2,
-     {"22.0", "1.0", "5.0", "60.0", "5.0", "10.0", "10.0", "1",
-      "0", "3", "57.0", "3.0", "3.0", "57.0", "3.0", "6.0"}},
+    {{60, 165, 3, 450, 2},
+     2,
+     {"22.0", "1.0", "5.0", "60.0", "5.0", "10.0", "10.0", "1", "0", "3", "57.0", "3.0", "3.0",
+      "57.0", "3.0", "6.0"}},
     /* under 10; a difference of exactly -6 shows as -5.9 */
-    {{30, 130, 7, 500, 2}, 1,
-     {"17.7", "1.0", "5.0", "63.3", "5.0", "10.0", "23.7", "3",
-      "1035", "7", "36.0", "-5.9", "1.5", "28.5", "1.5", "7.1"}},
-    {{40, 150, 12, 520, 1}, 1,
-     {"17.7", "1.8", "30.7", "69.9", "12.2", "10.9", "14.2", "4",
-      "1151", "12", "49.0", "-8.9", "4.9", "35.1", "12.3", "5.7"}},
-    {{60, 170, 16, 480, 2}, 2,
-     {"20.7", "2.9", "42.8", "56.6", "22.7", "21.5", "15.4", "3",
-      "1444", "16", "60.0", "0.0", "13.6", "46.4", "25.7", "9.2"}},
+    {{30, 130, 7, 500, 2},
+     1,
+     {"17.7", "1.0", "5.0", "63.3", "5.0", "10.0", "23.7", "3", "1035", "7", "36.0", "-5.9", "1.5",
+      "28.5", "1.5", "7.1"}},
+    {{40, 150, 12, 520, 1},
+     1,
+     {"17.7", "1.8", "30.7", "69.9", "12.2", "10.9", "14.2", "4", "1151", "12", "49.0", "-8.9",
+      "4.9", "35.1", "12.3", "5.7"}},
+    {{60, 170, 16, 480, 2},
+     2,
+     {"20.7", "2.9", "42.8", "56.6", "22.7", "21.5", "15.4", "3", "1444", "16", "60.0", "0.0",
+      "13.6", "46.4", "25.7", "9.2"}},
     /* the longest text; a negative standard weight */
-    {{220, 1, 120, 1000, 2}, 0,
-     {"2200000.0", "4.4", "24.7", "24.9", "50.0", "45.4", "18.8", "20",
-      "1826", "130", "-41.3", "261.3", "110.0", "110.0", "54.3", "41.4"}},
-    {{0.05, 270, 30, 500, 1}, 0,
-     {"0.0", "1.0", "65.0", "70.0", "5.0", "10.0", "10.0", "1",
-      "1671", "20", "133.0", "-132.9", "0.0", "0.1", "0.0", "0.0"}},
+    {{220, 1, 120, 1000, 2},
+     0,
+     {"2200000.0", "4.4", "24.7", "24.9", "50.0", "45.4", "18.8", "20", "1826", "130", "-41.3",
+      "261.3", "110.0", "110.0", "54.3", "41.4"}},
+    {{0.05, 270, 30, 500, 1},
+     0,
+     {"0.0", "1.0", "65.0", "70.0", "5.0", "10.0", "10.0", "1", "1671", "20", "133.0", "-132.9",
+      "0.0", "0.1", "0.0", "0.0"}},
     /* a negative whole number */
-    {{5, 50, 120, 1000, 2}, 0,
-     {"20.0", "1.0", "15.0", "45.8", "37.5", "34.4", "12.3", "20",
-      "-150", "114", "-11.9", "16.9", "1.9", "3.1", "0.8", "0.6"}},
+    {{5, 50, 120, 1000, 2},
+     0,
+     {"20.0", "1.0", "15.0", "45.8", "37.5", "34.4", "12.3", "20", "-150", "114", "-11.9", "16.9",
+      "1.9", "3.1", "0.8", "0.6"}},
     /* -0.06 shows as 0.0, never -0.0; -0.16 as -0.1 */
-    {{69.94, 180, 30, 500, 1}, 2,
-     {"21.5", "3.0", "54.1", "62.2", "14.8", "13.3", "18.3", "6",
-      "1599", "29", "70.0", "0.0", "10.4", "59.5", "37.8", "12.8"}},
-    {{69.84, 180, 30, 500, 1}, 2,
-     {"21.5", "3.0", "54.0", "62.2", "14.8", "13.3", "18.3", "6",
-      "1598", "29", "70.0", "-0.1", "10.3", "59.5", "37.7", "12.8"}},
-    {{95.5, 182, 52, 380, 1}, 4,
-     {"28.8", "3.5", "65.1", "54.8", "24.5", "22.0", "16.4", "14",
-      "1932", "59", "71.4", "24.1", "23.4", "72.1", "62.2", "15.7"}},
+    {{69.94, 180, 30, 500, 1},
+     2,
+     {"21.5", "3.0", "54.1", "62.2", "14.8", "13.3", "18.3", "6", "1599", "29", "70.0", "0.0",
+      "10.4", "59.5", "37.8", "12.8"}},
+    {{69.84, 180, 30, 500, 1},
+     2,
+     {"21.5", "3.0", "54.0", "62.2", "14.8", "13.3", "18.3", "6", "1598", "29", "70.0", "-0.1",
+      "10.3", "59.5", "37.7", "12.8"}},
+    {{95.5, 182, 52, 380, 1},
+     4,
+     {"28.8", "3.5", "65.1", "54.8", "24.5", "22.0", "16.4", "14", "1932", "59", "71.4", "24.1",
+      "23.4", "72.1", "62.2", "15.7"}},
     /* the clamps */
-    {{220, 270, 18, 1, 1}, 4,
-     {"30.1", "7.5", "75.0", "20.0", "50.0", "44.9", "23.9", "12",
-      "4738", "21", "133.0", "87.0", "110.0", "110.0", "165.0", "52.6"}},
-    {{45, 160, 80, 1000, 2}, 1,
-     {"17.5", "1.1", "27.5", "50.1", "31.6", "29.3", "13.6", "8",
-      "790", "70", "54.0", "-8.9", "14.2", "30.8", "12.4", "6.1"}},
+    {{220, 270, 18, 1, 1},
+     4,
+     {"30.1", "7.5", "75.0", "20.0", "50.0", "44.9", "23.9", "12", "4738", "21", "133.0", "87.0",
+      "110.0", "110.0", "165.0", "52.6"}},
+    {{45, 160, 80, 1000, 2},
+     1,
+     {"17.5", "1.1", "27.5", "50.1", "31.6", "29.3", "13.6", "8", "790", "70", "54.0", "-8.9",
+      "14.2", "30.8", "12.4", "6.1"}},
 };
+/* clang-format on */
 #define GOLDEN_COUNT (sizeof goldens / sizeof goldens[0])
 
 static void describe(char* out, size_t size, struct inputs in) {
@@ -132,21 +148,21 @@ static void check_goldens(unsigned flags, const char* separator) {
     unsigned status;
     describe(what, sizeof what, row->in);
     memset(&record, 0xA5, sizeof record); /* garbage the call must overwrite */
-    status = corvane_compute(row->in.weight, row->in.height, row->in.age, row->in.adc,
-                             row->in.sex, flags, &record);
+    status = corvane_compute(row->in.weight, row->in.height, row->in.age, row->in.adc, row->in.sex,
+                             flags, &record);
     CHECK(status == 0, "%s flags %u: status %u", what, flags, status);
     for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
       char expected[64];
       const char* text = record.text[r];
       const size_t length = strlen(text);
       full_text(expected, row->text[r], corvane_result_scale((enum corvane_result)r), separator);
-      CHECK(strcmp(text, expected) == 0, "%s flags %u: %s is \"%s\", expected \"%s\"", what,
-            flags, corvane_result_name((enum corvane_result)r), text, expected);
-      CHECK(record.value[r] == golden_value(row->text[r]), "%s: %s value %ld, expected %ld",
-            what, corvane_result_name((enum corvane_result)r), (long)record.value[r],
+      CHECK(strcmp(text, expected) == 0, "%s flags %u: %s is \"%s\", expected \"%s\"", what, flags,
+            corvane_result_name((enum corvane_result)r), text, expected);
+      CHECK(record.value[r] == golden_value(row->text[r]), "%s: %s value %ld, expected %ld", what,
+            corvane_result_name((enum corvane_result)r), (long)record.value[r],
             (long)golden_value(row->text[r]));
-      CHECK(is_zero(text + length, CORVANE_TEXT_SIZE - length),
-            "%s: %s has bytes after its NUL", what, corvane_result_name((enum corvane_result)r));
+      CHECK(is_zero(text + length, CORVANE_TEXT_SIZE - length), "%s: %s has bytes after its NUL",
+            what, corvane_result_name((enum corvane_result)r));
     }
     CHECK(record.obesity_level == row->obesity_level, "%s: obesity level %ld, expected %ld", what,
           (long)record.obesity_level, (long)row->obesity_level);
@@ -192,8 +208,8 @@ static void check_rejections(void) {
                              cases[i].in.adc, cases[i].in.sex, 0, &record);
     CHECK(status == cases[i].bits, "%s: status %u, expected %u", what, status, cases[i].bits);
     CHECK(is_zero(&record, sizeof record), "%s: the rejected record is not all zeros", what);
-    CHECK(corvane_compute(cases[i].in.weight, cases[i].in.height, cases[i].in.age,
-                          cases[i].in.adc, cases[i].in.sex, 0, NULL) == cases[i].bits,
+    CHECK(corvane_compute(cases[i].in.weight, cases[i].in.height, cases[i].in.age, cases[i].in.adc,
+                          cases[i].in.sex, 0, NULL) == cases[i].bits,
           "%s: status without a record", what);
   }
   for (i = 0; i < sizeof special / sizeof special[0]; ++i) {
@@ -204,8 +220,10 @@ static void check_rejections(void) {
   }
   /* Every range's inclusive bounds are accepted. */
   {
-    const struct inputs bounds[] = {{220, 170, 30, 500, 1},  {1e-300, 170, 30, 500, 1},
-                                    {70, 1, 1, 1, 1},        {70, 270, 120, 1000, 2},
+    const struct inputs bounds[] = {{220, 170, 30, 500, 1},
+                                    {1e-300, 170, 30, 500, 1},
+                                    {70, 1, 1, 1, 1},
+                                    {70, 270, 120, 1000, 2},
                                     {4.9e-324, 1, 1, 1, 2}};
     for (i = 0; i < sizeof bounds / sizeof bounds[0]; ++i) {
       unsigned status = corvane_compute(bounds[i].weight, bounds[i].height, bounds[i].age,
@@ -243,13 +261,13 @@ static void check_compute_many(void) {
   memset(values, 0xA5, sizeof values);
   memset(levels, 0xA5, sizeof levels);
   memset(status, 0xA5, sizeof status);
-  computed = corvane_compute_many(ROWS, weight, height, age, adc, sex, 0, &values[0][0], levels,
-                                  status);
+  computed =
+      corvane_compute_many(ROWS, weight, height, age, adc, sex, 0, &values[0][0], levels, status);
   CHECK(computed == GOLDEN_COUNT, "%lu rows computed", (unsigned long)computed);
   for (i = 0; i < ROWS; ++i) {
     corvane_record record;
-    const unsigned single = corvane_compute(weight[i], height[i], age[i], adc[i], sex[i], 0,
-                                            &record);
+    const unsigned single =
+        corvane_compute(weight[i], height[i], age[i], adc[i], sex[i], 0, &record);
     CHECK(status[i] == single, "row %lu: status %u, single call %u", (unsigned long)i, status[i],
           single);
     CHECK(memcmp(values[i], record.value, sizeof record.value) == 0,
@@ -266,8 +284,7 @@ static void check_compute_many(void) {
   CHECK(corvane_compute_many(ROWS, weight, height, age, adc, sex, 0, NULL, NULL, NULL) ==
             GOLDEN_COUNT,
         "with no outputs at all");
-  CHECK(corvane_compute_many(0, NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL) == 0,
-        "no rows");
+  CHECK(corvane_compute_many(0, NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL) == 0, "no rows");
 }
 
 static void check_format(void) {
@@ -321,7 +338,7 @@ static void check_format(void) {
                   0 &&
               buffer[0] == '\0',
           "an unknown result gives \"\"");
-    CHECK(corvane_format((enum corvane_result)-1, 1, 0, buffer, sizeof buffer) == 0,
+    CHECK(corvane_format((enum corvane_result) - 1, 1, 0, buffer, sizeof buffer) == 0,
           "result -1 gives \"\"");
   }
 }
@@ -332,14 +349,14 @@ static void check_result_table(void) {
     const char* unit;
     int scale;
   } expected[CORVANE_RESULT_COUNT] = {
-      {"bmi", "kg/m2", 10},           {"boneMass", "kg", 10},
-      {"musclePercent", "%", 10},     {"waterPercent", "%", 10},
-      {"fatPercent", "%", 10},        {"subcutaneousFatPercent", "%", 10},
-      {"proteinPercent", "%", 10},    {"visceralFatLevel", "", 1},
-      {"bmr", "kcal/day", 1},         {"bodyAge", "years", 1},
-      {"standardWeight", "kg", 10},   {"weightDifference", "kg", 10},
-      {"fatMass", "kg", 10},          {"leanBodyMass", "kg", 10},
-      {"muscleMass", "kg", 10},       {"proteinMass", "kg", 10},
+      {"bmi", "kg/m2", 10},         {"boneMass", "kg", 10},
+      {"musclePercent", "%", 10},   {"waterPercent", "%", 10},
+      {"fatPercent", "%", 10},      {"subcutaneousFatPercent", "%", 10},
+      {"proteinPercent", "%", 10},  {"visceralFatLevel", "", 1},
+      {"bmr", "kcal/day", 1},       {"bodyAge", "years", 1},
+      {"standardWeight", "kg", 10}, {"weightDifference", "kg", 10},
+      {"fatMass", "kg", 10},        {"leanBodyMass", "kg", 10},
+      {"muscleMass", "kg", 10},     {"proteinMass", "kg", 10},
   };
   int r;
   for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
