@@ -10,16 +10,17 @@ namespace {
 
 constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
 
+}  // namespace
+
 std::string_view trimmedName(std::string_view name) {
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
   return name;
 }
 
-}  // namespace
-
-Layout layoutFromHeader(const Record& header) {
-  if (!header.error.empty()) throw Failure{exit_status::data, "line 1: " + header.error};
+Layout layoutFromHeader(const Record& header, std::uint64_t line) {
+  const std::string where = "line " + std::to_string(line) + ": ";
+  if (!header.error.empty()) throw Failure{exit_status::data, where + header.error};
   Layout layout;
   for (std::size_t& column : layout.inputColumn) column = kMissing;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
@@ -30,7 +31,7 @@ Layout layoutFromHeader(const Record& header) {
       if (!equalsIgnoringCase(name, kInputNames[k])) continue;
       if (layout.inputColumn[k] != kMissing) {
         throw Failure{exit_status::data,
-                      std::string("line 1: the column ") + kInputNames[k] + " appears twice"};
+                      where + "the column " + kInputNames[k] + " appears twice"};
       }
       layout.inputColumn[k] = i;
       input = true;
@@ -43,24 +44,37 @@ Layout layoutFromHeader(const Record& header) {
       missing += std::string(missing.empty() ? "" : ", ") + kInputNames[k];
   }
   if (!missing.empty()) {
-    throw Failure{exit_status::data, "line 1: the header lacks the column(s) " + missing +
+    throw Failure{exit_status::data, where + "the header lacks the column(s) " + missing +
                                          " (it needs weight, height, age, adc and sex)"};
   }
   return layout;
 }
 
-Layout readHeader(std::string& data, std::uint64_t& lines) {
-  skipByteOrderMark(data);
-  Record header;
-  char* p = data.data();
-  char* end = p + data.size();
-  do {
-    if (p == end) throw Failure{exit_status::data, "the input has no header row"};
-    parseRecord(p, end, header, lines);
-  } while (header.blank);
-  Layout layout = layoutFromHeader(header);
-  data.erase(0, static_cast<std::size_t>(p - data.data()));
-  return layout;
+Layout readHeader(ChunkReader& reader) {
+  std::string data;
+  std::uint64_t line = 0;
+  bool first = true;
+  // Blank lines before the header may fill many chunks.
+  while (reader.next(data, line)) {
+    if (reader.oversized()) {
+      throw Failure{exit_status::data, "line " + std::to_string(line) +
+                                           ": the header is longer than 16 MiB"};
+    }
+    if (first) skipByteOrderMark(data);
+    first = false;
+    Record header;
+    char* p = data.data();
+    char* end = p + data.size();
+    while (p != end) {
+      const std::uint64_t headerLine = line;
+      parseRecord(p, end, header, line);
+      if (header.blank) continue;
+      Layout layout = layoutFromHeader(header, headerLine);
+      reader.putBack(std::string_view(p, static_cast<std::size_t>(end - p)), line);
+      return layout;
+    }
+  }
+  throw Failure{exit_status::data, "the input has no header row"};
 }
 
 void inputTexts(const Layout& layout, const Record& record,

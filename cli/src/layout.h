@@ -22,11 +22,14 @@ struct Layout {
 
 // Reads the header record: the inputs found by name in any order, ignoring case and blanks
 // around the name. Throws Failure (data) when one is missing or appears twice.
-Layout layoutFromHeader(const Record& header);
+Layout layoutFromHeader(const Record& header, std::uint64_t line = 1);
 
-// Parses the first record of the input's first chunk as the header. data loses the header's
-// bytes; lines counts them. Throws Failure (data) when there is no header.
-Layout readHeader(std::string& data, std::uint64_t& lines);
+// Reads the header, the first record that is not blank, from the start of the input, and
+// puts back what follows it. Throws Failure (data) when there is none.
+Layout readHeader(ChunkReader& reader);
+
+// A header name without the blanks (spaces, tabs) around it.
+std::string_view trimmedName(std::string_view name);
 
 // The input texts of one record, or "" for fields it lacks.
 void inputTexts(const Layout& layout, const Record& record, std::string_view (&texts)[kInputCount]);
