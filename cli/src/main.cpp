@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -15,6 +17,7 @@
 
 #include "commands.h"
 #include "exit_status.h"
+#include "io.h"
 
 namespace corvane::cli {
 namespace {
@@ -186,10 +189,33 @@ int main(int argc, char** argv) {
   CLI::App* check = addCheckCommand(app, checkOptions);
   CLI::App* explain = addExplainCommand(app, explainOptions);
 
+  // A first word that is no option and no command is a mistyped command: say so, rather than
+  // CLI11's "A subcommand is required".
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    const auto& subcommands = app.get_subcommands({});
+    const bool known = std::any_of(subcommands.begin(), subcommands.end(),
+                                   [&](const CLI::App* sub) { return sub->get_name() == word; });
+    if (!known) {
+      std::fprintf(stderr, "corvane: unknown command \"%s\"\n%s", printable(word).c_str(),
+                   app.help("", CLI::AppFormatMode::Normal).c_str());
+      return exit_status::usage;
+    }
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
+    // --help and --version print to std::cout: a failed write is an error there too.
+    errno = 0;
+    std::cout.flush();
+    const int writeError = errno;
+    if (status == 0 && (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))) {
+      std::fprintf(stderr, "corvane: cannot write the output: %s\n",
+                   std::strerror(writeError != 0 ? writeError : errno != 0 ? errno : EIO));
+      return exit_status::ioError;
+    }
     return status == 0 ? exit_status::ok : exit_status::usage;
   }
 
@@ -200,7 +226,8 @@ int main(int argc, char** argv) {
     if (explain->parsed()) return runExplain(explainOptions);
     return exit_status::usage;
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "corvane: %s\n", failure.message.c_str());
+    // Messages may quote the input: printed so that no control character reaches a terminal.
+    std::fprintf(stderr, "corvane: %s\n", printable(failure.message).c_str());
     return failure.status;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "corvane: out of memory\n");
