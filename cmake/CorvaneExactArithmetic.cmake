@@ -35,13 +35,23 @@ function(corvane_refuse_unsafe_link_flags)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
   endif()
-  set(configs ${CMAKE_BUILD_TYPE} ${CMAKE_CONFIGURATION_TYPES})
+  # Either may be unset (single- or multi-config); reading it then warns under
+  # --warn-uninitialized, in every parent project too.
+  set(configs "")
+  foreach(list IN ITEMS CMAKE_BUILD_TYPE CMAKE_CONFIGURATION_TYPES)
+    if(DEFINED ${list})
+      list(APPEND configs ${${list}})
+    endif()
+  endforeach()
   set(variables CMAKE_CXX_FLAGS CMAKE_SHARED_LINKER_FLAGS)
   foreach(config IN LISTS configs)
     string(TOUPPER "${config}" config)
     list(APPEND variables CMAKE_CXX_FLAGS_${config} CMAKE_SHARED_LINKER_FLAGS_${config})
   endforeach()
   foreach(variable IN LISTS variables)
+    if(NOT DEFINED ${variable})
+      continue()  # CMAKE_CXX_FLAGS_NONE, say, for a build type of the packager's
+    endif()
     if(" ${${variable}} " MATCHES "[ \t]-Ofast[ \t]")
       message(FATAL_ERROR
         "${variable} contains -Ofast. Corvane cannot be built with it: -Ofast links "

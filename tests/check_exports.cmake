@@ -1,10 +1,13 @@
 # SPDX-License-Identifier: MIT
-# check_exports.cmake - fails unless the library's dynamic interface is exactly one name,
-# getBodyfatResults, undecorated: the ELF dynamic symbol table (nm -D) or the PE export table
-# (objdump -p, where an export by ordinal only would also count).
-#   cmake -DFORMAT=ELF -DNM=nm -DLIBRARY=libCorvane.so -P check_exports.cmake
-#   cmake -DFORMAT=PE -DOBJDUMP=objdump -DLIBRARY=Corvane.dll -P check_exports.cmake
+# check_exports.cmake - fails unless a library's dynamic interface is exactly the names in
+# EXPECTED, undecorated: the ELF dynamic symbol table (nm -D) or the PE export table
+# (objdump -p, where an export by ordinal only would also count). With NEEDED, a regular
+# expression, every library it depends on (ELF NEEDED entries with READELF, PE imported DLLs,
+# compared in lower case) must match it.
+#   cmake -DFORMAT=ELF -DNM=nm -DLIBRARY=libCorvane.so -DEXPECTED=getBodyfatResults -P check_exports.cmake
+#   cmake -DFORMAT=PE -DOBJDUMP=objdump -DLIBRARY=Corvane.dll -DEXPECTED=getBodyfatResults -P check_exports.cmake
 set(names "")
+set(needed "")
 if(FORMAT STREQUAL "PE")
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -14,14 +17,21 @@ if(FORMAT STREQUAL "PE")
     message(FATAL_ERROR "${LIBRARY} has no export table")
   endif()
   math(EXPR count "0x${CMAKE_MATCH_1}")
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected one export, ${LIBRARY} has ${count}")
+  list(LENGTH EXPECTED expected_count)
+  if(NOT count EQUAL expected_count)
+    message(FATAL_ERROR "expected ${expected_count} exports, ${LIBRARY} has ${count}")
   endif()
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${dump}")
   string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" entries "${table}")
   foreach(entry IN LISTS entries)
     string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${entry}")
     list(APPEND names "${name}")
+  endforeach()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(entry IN LISTS imports)
+    string(REGEX REPLACE "^DLL Name: " "" dll "${entry}")
+    string(TOLOWER "${dll}" dll)
+    list(APPEND needed "${dll}")
   endforeach()
 else()
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
@@ -34,8 +44,30 @@ else()
     string(REGEX REPLACE "^.* " "" name "${line}")
     list(APPEND names "${name}")
   endforeach()
+  if(DEFINED NEEDED)
+    execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "readelf failed on ${LIBRARY}")
+    endif()
+    string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" entries "${dynamic}")
+    foreach(entry IN LISTS entries)
+      string(REGEX REPLACE "^.*\\[([^]]+)\\]$" "\\1" library "${entry}")
+      list(APPEND needed "${library}")
+    endforeach()
+  endif()
 endif()
-if(NOT names STREQUAL "getBodyfatResults")
-  message(FATAL_ERROR "expected exactly getBodyfatResults, the library defines: ${names}")
+list(SORT names)
+list(SORT EXPECTED)
+if(NOT names STREQUAL EXPECTED)
+  message(FATAL_ERROR "expected exactly ${EXPECTED}, the library defines: ${names}")
 endif()
 message(STATUS "exports: ${names}")
+if(DEFINED NEEDED)
+  foreach(library IN LISTS needed)
+    if(NOT library MATCHES "^(${NEEDED})$")
+      message(FATAL_ERROR "${LIBRARY} depends on ${library}; allowed: ${NEEDED}")
+    endif()
+  endforeach()
+  message(STATUS "depends on: ${needed}")
+endif()

@@ -7,8 +7,6 @@
 // writes it, and any later ones already done. So there is no reader or writer thread besides
 // the workers: --jobs 1 is one thread doing everything in turn. A fixed pool of chunks bounds
 // the memory whatever the input size.
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -707,12 +705,14 @@ int runBatch(const BatchOptions& options) {
       names += (names.empty() ? "" : ", ") + printable(name);
       prefixed += (prefixed.empty() ? "" : ", ") + std::string(kCarriedPrefix) + printable(name);
     }
-    std::fprintf(stderr, "corvane batch: the input column(s) %s are written as %s, since the output has "
-                 "its own columns of those names\n", names.c_str(), prefixed.c_str());
+    std::fprintf(stderr,
+                 "corvane batch: the input column(s) %s are written as %s, since the output has "
+                 "its own columns of those names\n",
+                 names.c_str(), prefixed.c_str());
   }
 
   OutputFile output(options.output);
-  Progress progress(!options.quiet && ::isatty(2), input.size());
+  Progress progress(!options.quiet && isTerminal(2), input.size());
   // Two chunks per thread: one being computed, one done and waiting for its turn to be
   // written, so threads seldom wait for a free chunk.
   Pipeline pipe(reader, output, progress, layout, rowWriter, options.strict,

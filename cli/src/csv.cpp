@@ -2,15 +2,13 @@
 // csv.cpp - a small RFC 4180 reader and writer (Debian packages no C++ CSV library).
 #include "csv.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "exit_status.h"
+#include "io.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,6 +42,12 @@ std::size_t countLineEnds(const char* p, const char* end) {
     n += block;
   }
   return n;
+}
+
+// memrchr is a GNU extension; the last line end is near the end of a chunk anyway.
+const char* lastLineEnd(const char* begin, const char* end) {
+  while (end != begin && end[-1] != '\n') --end;
+  return end - 1;
 }
 
 #if defined(__SSE2__)
@@ -95,22 +99,11 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines)
 ChunkReader::ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords)
     : fd_(fd), blockSize_(blockSize), maxRecords_(maxRecords) {}
 
-// One read of up to size bytes, appended to data. A non-blocking descriptor (a shell can hand
-// one on as standard input) is waited for instead of failing with EAGAIN.
+// One read of up to size bytes, appended to data.
 void ChunkReader::fill(std::string& data, std::size_t size) {
   const std::size_t old = data.size();
   data.resize(old + size);
-  ssize_t n;
-  for (;;) {
-    n = ::read(fd_, &data[old], size);
-    if (n >= 0 || errno == EINTR) {
-      if (n >= 0) break;
-      continue;
-    }
-    if (errno != EAGAIN && errno != EWOULDBLOCK) break;
-    pollfd readable = {fd_, POLLIN, 0};
-    ::poll(&readable, 1, -1);
-  }
+  const long long n = readSome(fd_, &data[old], size);
   if (n < 0) {
     const int error = errno;
     data.resize(old);
@@ -162,8 +155,7 @@ void ChunkReader::scan(std::string& chunk) {
     }
     records_ += lineEnds;
     if (lineEnds != 0) {
-      boundary_ = static_cast<std::size_t>(
-          static_cast<const char*>(memrchr(from, '\n', size - scanned_)) - data + 1);
+      boundary_ = static_cast<std::size_t>(lastLineEnd(from, data + size) - data + 1);
     }
     if (boundary_ == size && lineEnds != 0)
       state_ = State::fieldStart;

@@ -1,30 +1,54 @@
 // SPDX-License-Identifier: MIT
-// io.cpp - plain POSIX file descriptors: the batch writer needs no stdio buffering of its own.
+// io.cpp - plain file descriptors: the batch writer needs no stdio buffering of its own. POSIX
+// and the Windows C runtime differ in a few names, in text mode, in signals and in renaming
+// over a file, handled here only.
 #include "io.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
 #include "exit_status.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+// Binary, or the C runtime turns every \n into \r\n and stops reading at a Ctrl-Z byte; not
+// inherited, as O_CLOEXEC gives on POSIX.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+#else
+#include <poll.h>
+#include <unistd.h>
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
 namespace corvane::cli {
 namespace {
+
+// The Windows runtime's read and write take an unsigned int count.
+constexpr std::size_t kMaxTransfer = INT_MAX / 2 + 1;
 
 [[noreturn]] void failWriting(int error) {
   throw Failure{exit_status::ioError,
                 std::string("cannot write the output: ") + std::strerror(error)};
 }
 
+[[noreturn]] void failCreating(const std::string& path, int error) {
+  throw Failure{exit_status::cantCreate, "cannot create " + path + ": " + std::strerror(error)};
+}
+
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const std::size_t size = bytes.size() < kMaxTransfer ? bytes.size() : kMaxTransfer;
+    const auto n = ::write(fd, bytes.data(), static_cast<unsigned>(size));
     if (n < 0) {
       if (errno == EINTR) continue;
       failWriting(errno);
@@ -33,11 +57,18 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
+bool isStdout(const std::string& path) { return path.empty() || path == "-"; }
+
 // The temporary output file, for the signal handler: a fixed buffer, since the handler may
 // only make async-signal-safe calls (unlink, signal, raise).
-char gTemporary[PATH_MAX];
+char gTemporary[4096];
 volatile sig_atomic_t gHaveTemporary = 0;
+
+#if defined(_WIN32)
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
+#else
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
 
 extern "C" void removeTemporaryAndDie(int signal) {
   if (gHaveTemporary) ::unlink(gTemporary);
@@ -51,12 +82,16 @@ void installCleanupHandlers() {
   if (installed) return;
   installed = true;
   for (int signal : kCleanupSignals) {
+#if defined(_WIN32)
+    ::signal(signal, removeTemporaryAndDie);
+#else
     struct sigaction old;
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = removeTemporaryAndDie;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
+#endif
   }
 }
 
@@ -64,6 +99,9 @@ void installCleanupHandlers() {
 // sees a half-written name nor removes a file that is already in place.
 class SignalsHeld {
  public:
+#if defined(_WIN32)
+  SignalsHeld() {}
+#else
   SignalsHeld() {
     sigset_t set;
     sigemptyset(&set);
@@ -74,19 +112,38 @@ class SignalsHeld {
 
  private:
   sigset_t old_;
+#endif
 };
 
-[[noreturn]] void failCreating(const std::string& path, int error) {
-  throw Failure{exit_status::cantCreate, "cannot create " + path + ": " + std::strerror(error)};
+bool replaceFile(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  // rename() refuses an existing target on Windows.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  errno = EACCES;
+  return false;
+#else
+  return ::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
-bool isStdout(const std::string& path) { return path.empty() || path == "-"; }
+#if defined(_WIN32)
+// st_ino is always 0 on Windows: the volume and the file index say which file it is.
+bool sameDiskFile(HANDLE a, HANDLE b) {
+  if (a == INVALID_HANDLE_VALUE || b == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(a) != FILE_TYPE_DISK || GetFileType(b) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION x, y;
+  if (!GetFileInformationByHandle(a, &x) || !GetFileInformationByHandle(b, &y)) return false;
+  if ((x.dwFileAttributes | y.dwFileAttributes) & FILE_ATTRIBUTE_DIRECTORY) return false;
+  return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+#endif
 
 }  // namespace
 
 InputFile::InputFile(const std::string& path) {
   if (path != "-") {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_RDONLY | kOpenFlags);
     if (fd_ < 0) {
       throw Failure{exit_status::noInput, "cannot open " + path + ": " + std::strerror(errno)};
     }
@@ -112,18 +169,19 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   const bool exists = ::stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) failCreating(path, EISDIR);
   if (exists && !S_ISREG(info.st_mode)) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
     if (fd_ < 0) failCreating(path, errno);
     owned_ = true;
     return;
   }
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   installCleanupHandlers();
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^
-                         static_cast<std::uint64_t>(::getpid()));
+  std::random_device device;
+  std::mt19937_64 random(
+      (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(::getpid()) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = folder + "." + name + ".";
@@ -131,7 +189,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (temporary.size() >= sizeof gTemporary) failCreating(path, ENAMETOOLONG);
     SignalsHeld held;
     // O_EXCL: never another run's file; 0666 and the umask, as for any new file.
-    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd_ < 0) {
       if (errno == EEXIST) continue;
       failCreating(path, errno);
@@ -171,7 +229,7 @@ void OutputFile::commit() {
     ::unlink(temporary_.c_str());
     failWriting(error);
   }
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  if (!replaceFile(temporary_, path_)) {
     const int renameError = errno;
     ::unlink(temporary_.c_str());
     failCreating(path_, renameError);
@@ -179,14 +237,60 @@ void OutputFile::commit() {
 }
 
 void refuseOutputOverInput(const std::string& outputPath, int inputFd) {
+  const bool toStdout = isStdout(outputPath);
+#if defined(_WIN32)
+  const HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(inputFd));
+  HANDLE output = INVALID_HANDLE_VALUE;
+  if (toStdout) {
+    output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  } else {
+    output = CreateFileA(outputPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  const bool same = sameDiskFile(output, input);
+  if (!toStdout && output != INVALID_HANDLE_VALUE) CloseHandle(output);
+  if (!same) return;
+#else
   struct stat output, input;
   if (::fstat(inputFd, &input) != 0 || !S_ISREG(input.st_mode)) return;
-  const bool toStdout = isStdout(outputPath);
   if ((toStdout ? ::fstat(1, &output) : ::stat(outputPath.c_str(), &output)) != 0) return;
   if (!S_ISREG(output.st_mode)) return;
   if (output.st_dev != input.st_dev || output.st_ino != input.st_ino) return;
+#endif
   throw Failure{exit_status::usage, toStdout ? std::string("the standard output is the input file")
                                              : "the output " + outputPath + " is the input file"};
+}
+
+long long readSome(int fd, char* buffer, std::size_t size) {
+  const std::size_t n = size < kMaxTransfer ? size : kMaxTransfer;
+  for (;;) {
+    const long long got = ::read(fd, buffer, static_cast<unsigned>(n));
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+#if !defined(_WIN32)
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd readable = {fd, POLLIN, 0};
+      ::poll(&readable, 1, -1);
+      continue;
+    }
+#endif
+    return got;
+  }
+}
+
+void useBinaryStandardStreams() {
+#if defined(_WIN32)
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+#endif
+}
+
+bool isTerminal(int fd) {
+#if defined(_WIN32)
+  return _isatty(fd) != 0;
+#else
+  return ::isatty(fd) != 0;
+#endif
 }
 
 void writeStdout(std::string_view text) { writeAll(1, text); }

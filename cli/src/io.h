@@ -3,6 +3,7 @@
 #ifndef CORVANE_CLI_IO_H
 #define CORVANE_CLI_IO_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,16 @@ void writeStdout(std::string_view text);
 // C1 range in UTF-8) become \n, \r, \t or \xHH, so no cell can move the cursor, clear the
 // screen or fake a line of the report. Backslashes stay, for Windows paths.
 std::string printable(std::string_view text);
+
+// One read of at most size bytes, retried on EINTR, and waited for on a non-blocking input (a
+// shell may hand one on as standard input): the count, 0 at the end, -1 with errno.
+long long readSome(int fd, char* buffer, std::size_t size);
+
+// Windows opens the standard streams in text mode, which would write CRLF line ends; a no-op
+// elsewhere.
+void useBinaryStandardStreams();
+
+bool isTerminal(int fd);
 
 }  // namespace corvane::cli
 

@@ -164,9 +164,13 @@ int main(int argc, char** argv) {
   // Never destroyed: the standard streams are flushed after every static object of main's
   // has gone, so a sink with static storage would be used after its end.
   std::wcout.rdbuf(new NullWideBuffer);
+  useBinaryStandardStreams();
 
   CLI::App app("corvane - body-composition results from the Corvane library", "corvane");
   app.require_subcommand(1);
+  // The same syntax everywhere: on Windows CLI11 would otherwise read a path such as
+  // /data/scale.csv as an option.
+  app.allow_windows_style_options(false);
   app.set_version_flag("-V,--version", "corvane " CORVANE_VERSION_STRING " (Corvane library " +
                                            std::string(CORVANE_VERSION_STRING) + ", " +
                                            compilerText() + ", " + architectureText() + ")");

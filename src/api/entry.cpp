@@ -7,20 +7,14 @@
 #include <iostream>
 #include <memory>
 
-#include "model/body_composition.h"
+#include "api/record.h"
+#include "model/fields.h"
 
 namespace corvane {
 
 bool inputsAccepted(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                     std::int32_t sex) {
-  // Written so that a NaN weight fails: the model's integer truncations need a finite weight.
-  if (!(weight > 0)) return false;
-  if (weight > 220) return false;
-  if (height < 1 || height > 270) return false;
-  if (age < 1 || age > 120) return false;
-  if (adc < 1 || adc > 1000) return false;
-  if (sex < 1 || sex > 2) return false;
-  return true;
+  return rejectedInputs(weight, height, age, adc, sex) == 0;
 }
 
 void writeDiagnosticLine(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,

@@ -2,28 +2,11 @@
 // text_forms.cpp - fixedText and integerText without the printf family.
 #include "api/text_forms.h"
 
-#if defined(_WIN32)
-#include <clocale>
-#else
-#include <langinfo.h>
-#endif
-
 namespace corvane {
-namespace {
-
-std::size_t digitCount(std::uint32_t u) {
-  std::size_t n = 1;
-  while (u >= 10) {
-    u /= 10;
-    ++n;
-  }
-  return n;
-}
-
-}  // namespace
 
 std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparator* separator,
                         std::uint32_t tenth) {
+  using text_detail::digitCount;
   using text_detail::kShort;
   using text_detail::kZeros;
   const std::size_t headLength = (negative ? 1 : 0) + digitCount(whole);
@@ -42,17 +25,6 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
   }
   text.erase(length);
   return text;
-}
-
-DecimalSeparator decimalSeparator() {
-#if defined(_WIN32)
-  const char* bytes = std::localeconv()->decimal_point;
-#else
-  const char* bytes = nl_langinfo(RADIXCHAR);
-#endif
-  // One byte in nearly every locale: strlen only for the others.
-  if (bytes[0] != '\0' && bytes[1] == '\0') return {bytes, 1};
-  return {bytes, std::strlen(bytes)};
 }
 
 std::string fixedText(Tenths value) { return fixedText(value, decimalSeparator()); }

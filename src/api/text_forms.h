@@ -10,23 +10,10 @@
 #include <string>
 
 #include "model/reductions.h"
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) && \
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define CORVANE_PACKED_TEXTS 1
-#endif
+#include "text/digits.h"
+#include "text/separator.h"
 
 namespace corvane {
-
-// The decimal separator of the calling thread's numeric locale, as "%f" uses it; it may be
-// several bytes (the Arabic decimal separator U+066B is two in UTF-8). nl_langinfo reads the
-// thread's locale, unlike the shared buffer localeconv() fills on POSIX systems. The bytes
-// belong to the locale: valid while the thread's numeric locale stays in effect.
-struct DecimalSeparator {
-  const char* bytes;
-  std::size_t length;
-};
-DecimalSeparator decimalSeparator();
 
 // The bytes printf("%f") gives for value.value(), with the calling thread's numeric-locale
 // decimal separator: sign, integer digits, separator, the tenths digit, "00000". Exact for any
@@ -65,58 +52,12 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
 
 namespace text_detail {
 
-inline std::uint32_t magnitude(std::int32_t n) {
-  std::uint32_t u = static_cast<std::uint32_t>(n);
-  return n < 0 ? 0u - u : u;
-}
-
 // The inline capacity of std::string in every standard library the model targets. A field is
 // first made a 15-byte string with this constant-length copy, which inlines, and then cut.
 constexpr char kZeros[] = "000000000000000";
 constexpr std::size_t kShort = 15;
 
 #if defined(CORVANE_PACKED_TEXTS)
-
-// "00" to "99": the model's values are mostly one or two pairs, and a table load is shorter
-// on the call's critical path than the multiplications of the general case.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-inline std::uint64_t pair(std::uint32_t u) {
-  return static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * u])) |
-         static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * u + 1])) << 8;
-}
-
-// Up to eight ASCII digits in a register, the first in the lowest byte.
-struct Digits {
-  std::uint64_t bytes;
-  std::size_t length;
-};
-
-// The decimal digits of u < 10^8.
-inline Digits asciiDigits(std::uint32_t u) {
-  if (u < 10) return {'0' + std::uint64_t{u}, 1};
-  if (u < 100) return {pair(u), 2};
-  if (u < 10000) {
-    const std::uint32_t high = u / 100;
-    const std::uint64_t low = pair(u % 100);
-    if (high < 10) return {('0' + high) | low << 8, 3};
-    return {pair(high) | low << 16, 4};
-  }
-  // Two groups of four, split into pairs, then into digits, in parallel lanes.
-  const std::uint64_t merged = (u / 10000) | (static_cast<std::uint64_t>(u % 10000) << 32);
-  const std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Full;
-  const std::uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;
-  std::uint64_t digits = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
-  digits += (pairs - 10 * digits) << 8;
-  // Leading zeros are the low zero bytes; u >= 10^4 has at most three.
-  const std::size_t leading = static_cast<std::size_t>(__builtin_ctzll(digits)) / 8;
-  return {(digits | 0x3030303030303030ull) >> (8 * leading), 8 - leading};
-}
-
-inline void store8(char* out, std::uint64_t bytes) { std::memcpy(out, &bytes, sizeof bytes); }
 
 // Makes field a fresh string in its own inline buffer and returns that buffer: no temporary
 // string, so no variable-length copy out of one (a call into memcpy per field was a third of
@@ -134,12 +75,8 @@ inline char* freshShortString(std::string& field) {
 
 inline TextWriter::TextWriter(const DecimalSeparator& separator) noexcept : separator_(separator) {
 #if defined(CORVANE_PACKED_TEXTS)
-  if (separator.length == 0 || separator.length > 2) return;
-  std::uint64_t tail = static_cast<unsigned char>(separator.bytes[0]);
-  if (separator.length == 2)
-    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(separator.bytes[1])) << 8;
+  tail_ = text_detail::packedTail(separator.bytes, separator.length);
   tenthShift_ = static_cast<unsigned>(8 * separator.length);
-  tail_ = tail | 0x303030303030ull << tenthShift_;
 #endif
 }
 
@@ -154,7 +91,7 @@ inline void TextWriter::fixed(std::string& field, Tenths value) const {
   // for the sign and the digits, and the stores then stay inside the 16-byte buffer.
   if (tail_ != 0 && tenths < 1000000000) {
     const Digits digits = asciiDigits(tenths / 10);
-    const std::size_t sign = value.count < 0 ? 1 : 0;
+    const std::size_t sign = value.count < 0 ? 1u : 0u;
     const std::size_t head = sign + digits.length;
     const std::size_t length = head + separator_.length + 6;
     if (length <= kShort) {
@@ -177,7 +114,7 @@ inline void TextWriter::integer(std::string& field, std::int32_t n) {
 #if defined(CORVANE_PACKED_TEXTS)
   if (u < 100000000) {
     const Digits digits = asciiDigits(u);
-    const std::size_t sign = n < 0 ? 1 : 0;
+    const std::size_t sign = n < 0 ? 1u : 0u;
     char* out = freshShortString(field);
     out[0] = '-';
     store8(out + sign, digits.bytes);
