@@ -117,8 +117,10 @@ void ChunkReader::fill(std::string& data, std::size_t size) {
 
 // By the first line end: a lone CR there means CR line ends (old Mac files, some devices).
 void ChunkReader::decideLineEnds(const std::string& data) {
-  const std::size_t i = data.find_first_of("\r\n");
+  // Searched once: a first line of 16 MiB arrives in many reads.
+  const std::size_t i = data.find_first_of("\r\n", lineEndSearched_);
   if (i == std::string::npos) {
+    lineEndSearched_ = data.size();
     if (eof_) lineEnds_ = LineEnds::lf;
   } else if (data[i] == '\n') {
     lineEnds_ = LineEnds::lf;

@@ -62,6 +62,7 @@ class ChunkReader {
   std::size_t records_ = 0;
   std::size_t boundary_ = 0;
   LineEnds lineEnds_ = LineEnds::unknown;
+  std::size_t lineEndSearched_ = 0;  // the bytes of the first chunk searched for a line end
   bool eof_ = false;
   bool oversized_ = false;
   std::size_t chunkRecords_ = 0;
