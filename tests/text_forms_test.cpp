@@ -80,6 +80,29 @@ TEST(TextForms, FixedTextPlacesSeparatorsOfAnyLength) {
   }
 }
 
+// The writer fills a field's inline buffer first, so its length must be the string's own:
+// 15 (libstdc++, MSVC), 22 or 10 (libc++, 64- and 32-bit). Every text length from 8 to 18
+// bytes, on both sides of each buffer, with one- and two-byte separators.
+TEST(TextForms, TextsAreExactOnBothSidesOfTheInlineBuffer) {
+  EXPECT_EQ(text_detail::kShort, std::string().capacity());
+  const DecimalSeparator separators[] = {{".", 1}, {"\xd9\xab", 2}};
+  for (const DecimalSeparator& separator : separators) {
+    std::int32_t whole = 1;
+    for (int digits = 1; digits <= 9; ++digits, whole *= 10) {
+      for (std::int32_t n : {whole * 10 + 7, -(whole * 10 + 7), whole * 10 - 3}) {
+        std::string expected = printfFixed(n);
+        expected.replace(expected.find('.'), 1, separator.bytes, separator.length);
+        const std::string text = fixedText(Tenths{n}, separator);
+        EXPECT_EQ(text, expected) << n << " with a separator of " << separator.length << " bytes";
+        EXPECT_EQ(text.size(), std::strlen(text.c_str())) << n;
+      }
+      for (std::int32_t n : {whole, -whole, whole * 10 - 1, -(whole * 10 - 1)}) {
+        EXPECT_EQ(integerText(n), std::to_string(n));
+      }
+    }
+  }
+}
+
 TEST(TextForms, IntegerTextMatchesToString) {
   const std::int32_t values[] = {0, 7, -7, 10, -150, 1555, -2147483647 - 1, 2147483647};
   for (std::int32_t n : values) EXPECT_EQ(integerText(n), std::to_string(n));

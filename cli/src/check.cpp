@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 // check.cpp - `corvane check`: compare what a device reported with the library's results.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <system_error>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "csv.h"
+#include "decimal.h"
 #include "exit_status.h"
 #include "io.h"
 #include "layout.h"
@@ -30,7 +29,9 @@ struct Reported {
 struct FieldSummary {
   std::uint64_t compared = 0;
   std::uint64_t equal = 0;
-  double largest = 0;
+  std::uint64_t withinTolerance = 0;
+  std::uint64_t notANumber = 0;
+  Decimal largest;  // the difference of largest magnitude, with its sign
 };
 
 const char* fieldName(std::size_t field) {
@@ -43,200 +44,245 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// A decimal number exactly: digits x 10^exponent, digits without leading or trailing zeros
-// ("" for zero).
-struct Decimal {
-  bool negative = false;
-  std::string digits;
-  long long exponent = 0;
-};
-
-// text is one parseNumber accepts: a sign, digits with a point, an exponent.
-Decimal toDecimal(std::string_view text) {
-  Decimal d;
-  text = trimmed(text);
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    d.negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  long long fraction = 0;
-  bool point = false;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-    if (text[i] == '.') {
-      point = true;
+// --tolerance X for every field, FIELD=X for one; the last one given for a field holds.
+std::vector<Decimal> tolerancesFrom(const std::vector<std::string>& specs) {
+  std::vector<Decimal> tolerances(kObesity + 1);
+  for (const std::string& spec : specs) {
+    const std::size_t equals = spec.find('=');
+    const std::string value = equals == std::string::npos ? spec : spec.substr(equals + 1);
+    Decimal tolerance;
+    if (!parseDecimal(value, tolerance) || tolerance.negative) {
+      throw Failure{exit_status::usage,
+                    "--tolerance " + spec + ": " + value + " is not a number 0 or above"};
+    }
+    if (equals == std::string::npos) {
+      for (Decimal& t : tolerances) t = tolerance;
       continue;
     }
-    if (!d.digits.empty() || text[i] != '0') d.digits += text[i];
-    if (point) ++fraction;
+    const std::string name = spec.substr(0, equals);
+    std::size_t field = kObesity + 1;
+    for (std::size_t f = 0; f <= kObesity; ++f) {
+      if (name == fieldName(f)) field = f;
+    }
+    if (field > kObesity) {
+      throw Failure{exit_status::usage,
+                    "--tolerance " + spec + ": " + name + " is not a result (see corvane explain)"};
+    }
+    tolerances[field] = tolerance;
   }
-  long long exponent = 0;
-  bool negativeExponent = false;
-  for (++i; i < text.size(); ++i) {
-    if (text[i] == '-') negativeExponent = true;
-    if (text[i] >= '0' && text[i] <= '9' && exponent < 100000000) {
-      exponent = exponent * 10 + (text[i] - '0');
+  return tolerances;
+}
+
+// One difference, or a row that cannot be computed (field empty, detail set).
+struct Finding {
+  std::uint64_t line;
+  std::string field;
+  std::string reported;
+  std::string library;
+  std::string difference;  // "" when not a number
+  const char* status;      // differs, within tolerance, not a number, rejected, invalid
+  std::string detail;
+};
+
+// Writes findings and the summary in one of the three formats, streaming the findings.
+class Report {
+ public:
+  explicit Report(const std::string& format) : format_(format) {
+    if (format_ == "text") {
+      columns({"line", "field", "reported", "library", "difference"});
+    } else if (format_ == "csv") {
+      out_ =
+          "line,field,reported,library,difference,status,detail,compared,equal,withinTolerance,"
+          "notANumber,largestDifference\n";
+    } else {
+      out_ = "{\"differences\":[";
     }
   }
-  d.exponent = (negativeExponent ? -exponent : exponent) - fraction;
-  while (!d.digits.empty() && d.digits.back() == '0') {
-    d.digits.pop_back();
-    ++d.exponent;
-  }
-  return d;
-}
 
-// |a| - |b| for |a| >= |b|, both digit strings of the same scale.
-std::string subtractDigits(const std::string& a, const std::string& b) {
-  std::string out(a.size(), '0');
-  int borrow = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    int digit = a[a.size() - 1 - i] - '0' - borrow;
-    if (i < b.size()) digit -= b[b.size() - 1 - i] - '0';
-    borrow = digit < 0;
-    out[out.size() - 1 - i] = static_cast<char>('0' + digit + (borrow ? 10 : 0));
-  }
-  return out;
-}
-
-std::string addDigits(const std::string& a, const std::string& b) {
-  std::string out(std::max(a.size(), b.size()) + 1, '0');
-  int carry = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    int digit = carry;
-    if (i < a.size()) digit += a[a.size() - 1 - i] - '0';
-    if (i < b.size()) digit += b[b.size() - 1 - i] - '0';
-    carry = digit / 10;
-    out[out.size() - 1 - i] = static_cast<char>('0' + digit % 10);
-  }
-  return out;
-}
-
-// reported - library, computed exactly on the two decimal texts and rounded once to the
-// nearest double. Subtracting the doubles instead rounds three times: 1e-320 against 0 came
-// out as binary noise, and the difference of 6.2 and 17.7 as -11.499999999999998.
-double decimalDifference(std::string_view reported, std::string_view library) {
-  const Decimal a = toDecimal(reported);
-  Decimal b = toDecimal(library);
-  b.negative = !b.negative;
-  if (b.digits.empty()) b.exponent = a.exponent;
-  const Decimal* terms[] = {&a, &b};
-  const long long scale = a.digits.empty() ? b.exponent : std::min(a.exponent, b.exponent);
-  std::string scaled[2];
-  for (int i = 0; i < 2; ++i) {
-    scaled[i] = terms[i]->digits;
-    if (!scaled[i].empty()) {
-      scaled[i].append(static_cast<std::size_t>(terms[i]->exponent - scale), '0');
+  void add(const Finding& f) {
+    if (format_ == "text") {
+      // Cells from the input are escaped: on a terminal a cell could otherwise clear the
+      // screen or print a summary of its own.
+      if (f.field.empty()) {
+        columns({std::to_string(f.line), "-", "-", "-",
+                 std::string(f.status) + ": " + printable(f.detail)});
+      } else {
+        std::string difference = f.difference.empty() ? f.status : f.difference;
+        if (std::string_view(f.status) == "within tolerance") difference += " (within tolerance)";
+        columns({std::to_string(f.line), f.field, printable(f.reported), f.library, difference});
+      }
+    } else if (format_ == "csv") {
+      const std::string cells[] = {std::to_string(f.line), f.field,  f.reported, f.library,
+                                   f.difference,           f.status, f.detail};
+      for (const std::string& cell : cells) {
+        appendCsvField(out_, cell);
+        out_ += ',';
+      }
+      out_ += ",,,,\n";
+    } else {
+      nlohmann::ordered_json item;
+      item["line"] = f.line;
+      if (!f.field.empty()) {
+        item["field"] = f.field;
+        item["reported"] = f.reported;
+        item["library"] = f.library;
+        item["difference"] = f.difference.empty() ? nlohmann::ordered_json()
+                                                  : nlohmann::ordered_json::parse(f.difference);
+      }
+      item["status"] = f.status;
+      if (!f.detail.empty()) item["detail"] = f.detail;
+      out_ += first_ ? "\n" : ",\n";
+      out_ += dump(item);
+      first_ = false;
+    }
+    if (out_.size() > (1u << 16)) {
+      writeStdout(out_);
+      out_.clear();
     }
   }
-  bool negative = a.negative;
-  std::string digits;
-  if (a.negative == b.negative) {
-    digits = addDigits(scaled[0], scaled[1]);
-  } else {
-    const bool aLarger = scaled[0].size() != scaled[1].size()
-                             ? scaled[0].size() > scaled[1].size()
-                             : scaled[0] >= scaled[1];
-    digits = aLarger ? subtractDigits(scaled[0], scaled[1]) : subtractDigits(scaled[1], scaled[0]);
-    negative = aLarger ? a.negative : b.negative;
-  }
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return 0;
-  digits.erase(0, first);
-  const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(scale);
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  (void)ptr;
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond the largest double it rounds to infinity, below the smallest to zero.
-    const bool large = static_cast<long long>(digits.size()) + scale > 0;
-    value = large ? HUGE_VAL : 0.0;
-    if (negative) value = -value;
-  }
-  return value;
-}
 
-// The shortest text that reads back as the same double: "-11.5", "1e+308", "1e-320".
-std::string differenceText(double difference) {
-  if (difference == 0) return "0";
-  char buffer[32];
-  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, difference);
-  return ec == std::errc() ? std::string(buffer, ptr) : std::string("?");
-}
-
-void appendColumns(std::string& out, const std::string (&columns)[5]) {
-  const std::size_t widths[] = {10, 24, 16, 16, 0};
-  for (int i = 0; i < 5; ++i) {
-    out += columns[i];
-    if (columns[i].size() < widths[i])
-      out.append(widths[i] - columns[i].size(), ' ');
-    else if (i < 4)
-      out += ' ';
+  void finish(const std::vector<Reported>& reported, const std::vector<FieldSummary>& summary,
+              std::uint64_t rows, std::uint64_t notComputed, bool matches, bool compared) {
+    if (format_ == "text") {
+      out_ +=
+          "\nfield                   compared  equal     within    not a number  largest "
+          "difference\n";
+    } else if (format_ == "json") {
+      out_ += "],\n\"summary\":[";
+    }
+    bool first = true;
+    for (const Reported& rep : reported) {
+      const FieldSummary& s = summary[rep.field];
+      const std::string largest = shortestText(s.largest);
+      if (format_ == "text") {
+        char buffer[200];
+        std::snprintf(buffer, sizeof buffer, "%-23s %-9llu %-9llu %-9llu %-13llu %s\n",
+                      fieldName(rep.field), static_cast<unsigned long long>(s.compared),
+                      static_cast<unsigned long long>(s.equal),
+                      static_cast<unsigned long long>(s.withinTolerance),
+                      static_cast<unsigned long long>(s.notANumber), largest.c_str());
+        out_ += buffer;
+      } else if (format_ == "csv") {
+        out_ += std::string(",") + fieldName(rep.field) + ",,,,summary,," +
+                std::to_string(s.compared) + "," + std::to_string(s.equal) + "," +
+                std::to_string(s.withinTolerance) + "," + std::to_string(s.notANumber) + "," +
+                largest + "\n";
+      } else {
+        nlohmann::ordered_json item;
+        item["field"] = fieldName(rep.field);
+        item["compared"] = s.compared;
+        item["equal"] = s.equal;
+        item["withinTolerance"] = s.withinTolerance;
+        item["notANumber"] = s.notANumber;
+        item["largestDifference"] = nlohmann::ordered_json::parse(largest);
+        out_ += first ? "\n" : ",\n";
+        out_ += dump(item);
+        first = false;
+      }
+    }
+    if (format_ == "text") {
+      out_ += std::to_string(rows) + " rows, " + std::to_string(notComputed) + " not computed; " +
+              (!compared && matches ? "nothing compared\n"
+               : matches            ? "everything matches\n"
+                                    : "differences found\n");
+    } else if (format_ == "json") {
+      out_ += "],\n\"rows\":" + std::to_string(rows) +
+              ",\"notComputed\":" + std::to_string(notComputed) +
+              ",\"compared\":" + (compared ? "true" : "false") +
+              ",\"matches\":" + (matches && compared ? "true" : "false") + "}\n";
+    }
+    writeStdout(out_);
+    out_.clear();
   }
-  while (out.back() == ' ') out.pop_back();
-  out += '\n';
-}
+
+ private:
+  // Bytes that are not UTF-8 become U+FFFD rather than invalid JSON.
+  static std::string dump(const nlohmann::ordered_json& item) {
+    return item.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
+
+  void columns(const std::vector<std::string>& cells) {
+    const std::size_t widths[] = {10, 24, 16, 16, 0};
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      out_ += cells[i];
+      if (cells[i].size() < widths[i])
+        out_.append(widths[i] - cells[i].size(), ' ');
+      else if (i + 1 < cells.size())
+        out_ += ' ';
+    }
+    while (out_.back() == ' ') out_.pop_back();
+    out_ += '\n';
+  }
+
+  std::string format_;
+  std::string out_;
+  bool first_ = true;
+};
 
 }  // namespace
 
 int runCheck(const CheckOptions& options) {
+  const std::vector<Decimal> tolerances = tolerancesFrom(options.tolerances);
+  const InputForm form = options.in.form(true);
   InputFile input(options.input);
   refuseOutputOverInput("-", input.fd());
-  ChunkReader reader(input.fd(), 128 * 1024);
-  const Layout layout = readHeader(reader);
+  ChunkReader reader(input.fd(), 128 * 1024, 8192, options.in.encoding());
+  std::string data;
+  std::uint64_t line = 0;
+  char delimiter = ',';
+  const Layout layout = readInputHeader(reader, form, data, line, delimiter);
+  const bool decimalComma = options.in.decimalComma || delimiter == ';';
+  reportInputForm(stderr, "check", options.in, delimiter, reader);
 
   std::vector<Reported> reported;
   for (std::size_t column : layout.carried) {
-    const std::string_view name = trimmedName(layout.names[column]);
-    std::size_t field = kObesity + 1;
-    if (const ResultField* result = findResultField(name)) {
-      field = static_cast<std::size_t>(result - kResultFields.data());
-    } else if (equalsIgnoringCase(name, "obesityLevel")) {
-      field = kObesity;
-    } else {
-      continue;
+    const std::string_view name = trimmed(layout.names[column]);
+    for (std::size_t f = 0; f <= kObesity; ++f) {
+      if (!equalsIgnoringCase(name, form.columns.headerName(fieldName(f)))) continue;
+      // A field given twice is compared once, from its first column.
+      const bool twice = std::any_of(reported.begin(), reported.end(),
+                                     [&](const Reported& r) { return r.field == f; });
+      if (twice) {
+        std::fprintf(stderr, "corvane check: the column %s appears twice; the first is compared\n",
+                     fieldName(f));
+      } else {
+        reported.push_back({column, f});
+      }
+      break;
     }
-    // A field given twice is compared once, from its first column.
-    const bool twice = std::any_of(reported.begin(), reported.end(),
-                                   [&](const Reported& r) { return r.field == field; });
-    if (twice) {
-      std::fprintf(stderr, "corvane check: the column %s appears twice; the first is compared\n",
-                   fieldName(field));
-      continue;
-    }
-    reported.push_back({column, field});
   }
   if (reported.empty()) {
     throw Failure{exit_status::data,
                   "line 1: no column holds a reported result; name them like the record's "
-                  "fields (fatPercent, bmr, ...)"};
+                  "fields (fatPercent, bmr, ...) or map them with --column"};
   }
 
+  const std::string separator = libraryDecimalSeparator();
   std::vector<FieldSummary> summary(kObesity + 1);
   std::uint64_t rows = 0;
   std::uint64_t notComputed = 0;
-  std::string out;
-  appendColumns(out, {"line", "field", "reported", "library", "difference"});
+  Report report(options.format);
   Record record;
-  std::string data;
-  std::uint64_t line = 0;
-  while (reader.next(data, line)) {
+  do {
     if (reader.oversized()) {
       ++rows;
       ++notComputed;
-      appendColumns(out, {std::to_string(line), "-", "-", "-",
-                          "invalid: a record longer than 16 MiB, skipped"});
+      report.add({line, "", "", "", "", "invalid", "a record longer than 16 MiB, skipped"});
       continue;
     }
     char* p = data.data();
     char* end = p + data.size();
     while (p != end) {
       const std::uint64_t recordLine = line;
-      parseRecord(p, end, record, line);
+      parseRecord(p, end, record, line, delimiter);
       if (record.blank) continue;
       ++rows;
       std::string_view inputs[kInputCount];
       inputTexts(layout, record, inputs);
+      std::string pointed[kInputCount];
+      if (decimalComma) {
+        for (int i = 0; i < kInputCount; ++i) inputs[i] = withDecimalPoint(inputs[i], pointed[i]);
+      }
       Outcome outcome;
       const std::string problem = recordProblem(layout, record);
       if (problem.empty()) {
@@ -246,9 +292,8 @@ int runCheck(const CheckOptions& options) {
       }
       if (outcome.status != Outcome::ok) {
         ++notComputed;
-        const char* status = outcome.status == Outcome::rejected ? "rejected: " : "invalid: ";
-        appendColumns(out, {std::to_string(recordLine), "-", "-", "-",
-                            status + printable(outcome.detail)});
+        report.add({recordLine, "", "", "", "",
+                    outcome.status == Outcome::rejected ? "rejected" : "invalid", outcome.detail});
         continue;
       }
       const BodyfatResults& r = *outcome.record;
@@ -260,53 +305,51 @@ int runCheck(const CheckOptions& options) {
                                                           : r.*kResultFields[rep.field].member;
         FieldSummary& s = summary[rep.field];
         ++s.compared;
-        double reportedValue = 0;
-        double libraryValue = 0;
-        parseNumber(library, libraryValue);
-        if (!parseNumber(value, reportedValue)) {
-          appendColumns(out, {std::to_string(recordLine), fieldName(rep.field), printable(value),
-                              library, "not a number"});
+        // Under a locale the library writes its own separator ("17,700000"); the values are
+        // compared as the numbers they show.
+        std::string libraryPointed = library;
+        if (separator != ".") {
+          const std::size_t at = libraryPointed.find(separator);
+          if (at != std::string::npos) libraryPointed.replace(at, separator.size(), ".");
+        }
+        std::string valuePointed;
+        Decimal reportedValue, libraryValue;
+        parseDecimal(libraryPointed, libraryValue);
+        if (!parseDecimal(decimalComma ? withDecimalPoint(value, valuePointed) : value,
+                          reportedValue)) {
+          ++s.notANumber;
+          report.add({recordLine, fieldName(rep.field), std::string(value), library, "",
+                      "not a number", ""});
           continue;
         }
-        if (reportedValue == libraryValue) {
+        const Decimal difference = subtract(reportedValue, libraryValue);
+        if (difference.digits.empty()) {
           ++s.equal;
           continue;
         }
-        const double difference = decimalDifference(value, library);
-        s.largest = std::max(s.largest, std::fabs(difference));
-        appendColumns(out, {std::to_string(recordLine), fieldName(rep.field), printable(value),
-                            library, differenceText(difference)});
-      }
-      if (out.size() > (1u << 16)) {
-        writeStdout(out);
-        out.clear();
+        if (compareMagnitude(difference, s.largest) > 0) s.largest = difference;
+        const bool within = compareMagnitude(difference, tolerances[rep.field]) <= 0;
+        if (within) ++s.withinTolerance;
+        report.add({recordLine, fieldName(rep.field), std::string(value), library,
+                    shortestText(difference), within ? "within tolerance" : "differs", ""});
       }
     }
-  }
+  } while (reader.next(data, line));
 
-  bool allEqual = notComputed == 0;
+  bool matches = notComputed == 0;
   std::uint64_t compared = 0;
-  out += "\nfield                   compared  equal     largest difference\n";
   for (const Reported& rep : reported) {
     const FieldSummary& s = summary[rep.field];
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "%-23s %-9llu %-9llu %s\n", fieldName(rep.field),
-                  static_cast<unsigned long long>(s.compared),
-                  static_cast<unsigned long long>(s.equal), differenceText(s.largest).c_str());
-    out += buffer;
+    matches = matches && s.compared == s.equal + s.withinTolerance;
     compared += s.compared;
-    allEqual = allEqual && s.compared == s.equal;
   }
+  report.finish(reported, summary, rows, notComputed, matches, compared != 0);
   // Matching needs something compared: a file whose reported cells are all empty proves
   // nothing.
-  const bool nothing = allEqual && compared == 0;
-  out += std::to_string(rows) + " rows, " + std::to_string(notComputed) + " not computed; " +
-         (nothing ? "nothing compared\n" : allEqual ? "everything matches\n" : "differences found\n");
-  writeStdout(out);
-  if (nothing) {
+  if (matches && compared == 0) {
     throw Failure{exit_status::data, "every reported cell is empty: nothing was compared"};
   }
-  return allEqual ? exit_status::ok : exit_status::differences;
+  return matches ? exit_status::ok : exit_status::differences;
 }
 
 }  // namespace corvane::cli

@@ -24,10 +24,42 @@
 // Binary, or the C runtime turns every \n into \r\n and stops reading at a Ctrl-Z byte; not
 // inherited, as O_CLOEXEC gives on POSIX.
 constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+
+// Paths come in UTF-8 (see main.cpp); the narrow open would read them in the ANSI code page.
+static std::wstring widePath(const std::string& path) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(size > 0 ? static_cast<std::size_t>(size) : 1, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), size);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+static int openPath(const std::string& path, int flags, int mode = 0) {
+  return _wopen(widePath(path).c_str(), flags, mode);
+}
+
+static int removePath(const std::string& path) { return _wunlink(widePath(path).c_str()); }
+
+// The kind of file a path names: 0 none, else its S_IFMT bits.
+static unsigned fileType(const std::string& path) {
+  struct _stat64 info;
+  return _wstat64(widePath(path).c_str(), &info) == 0 ? (info.st_mode & _S_IFMT) : 0;
+}
 #else
 #include <poll.h>
 #include <unistd.h>
 constexpr int kOpenFlags = O_CLOEXEC;
+
+static int openPath(const std::string& path, int flags, int mode = 0) {
+  return ::open(path.c_str(), flags, mode);
+}
+
+static int removePath(const std::string& path) { return ::unlink(path.c_str()); }
+
+static unsigned fileType(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
 #endif
 
 namespace corvane::cli {
@@ -61,8 +93,26 @@ bool isStdout(const std::string& path) { return path.empty() || path == "-"; }
 
 // The temporary output file, for the signal handler: a fixed buffer, since the handler may
 // only make async-signal-safe calls (unlink, signal, raise).
+#if defined(_WIN32)
+wchar_t gTemporary[4096];
+#define CORVANE_UNLINK_TEMPORARY() _wunlink(gTemporary)
+#else
 char gTemporary[4096];
+#define CORVANE_UNLINK_TEMPORARY() ::unlink(gTemporary)
+#endif
 volatile sig_atomic_t gHaveTemporary = 0;
+
+bool rememberTemporary(const std::string& path) {
+#if defined(_WIN32)
+  const std::wstring name = widePath(path);
+#else
+  const std::string& name = path;
+#endif
+  if (name.size() >= sizeof gTemporary / sizeof gTemporary[0]) return false;
+  std::memcpy(gTemporary, name.c_str(), (name.size() + 1) * sizeof gTemporary[0]);
+  gHaveTemporary = 1;
+  return true;
+}
 
 #if defined(_WIN32)
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
@@ -71,7 +121,7 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 #endif
 
 extern "C" void removeTemporaryAndDie(int signal) {
-  if (gHaveTemporary) ::unlink(gTemporary);
+  if (gHaveTemporary) CORVANE_UNLINK_TEMPORARY();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
@@ -118,7 +168,9 @@ class SignalsHeld {
 bool replaceFile(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
   // rename() refuses an existing target on Windows.
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return true;
+  }
   errno = EACCES;
   return false;
 #else
@@ -143,7 +195,7 @@ bool sameDiskFile(HANDLE a, HANDLE b) {
 
 InputFile::InputFile(const std::string& path) {
   if (path != "-") {
-    fd_ = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    fd_ = openPath(path, O_RDONLY | kOpenFlags);
     if (fd_ < 0) {
       throw Failure{exit_status::noInput, "cannot open " + path + ": " + std::strerror(errno)};
     }
@@ -165,11 +217,10 @@ InputFile::~InputFile() {
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (isStdout(path)) return;
-  struct stat info;
-  const bool exists = ::stat(path.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) failCreating(path, EISDIR);
-  if (exists && !S_ISREG(info.st_mode)) {
-    fd_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
+  const unsigned type = fileType(path);
+  if (type == S_IFDIR) failCreating(path, EISDIR);
+  if (type != 0 && type != S_IFREG) {
+    fd_ = openPath(path, O_WRONLY | kOpenFlags);
     if (fd_ < 0) failCreating(path, errno);
     owned_ = true;
     return;
@@ -186,18 +237,16 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = folder + "." + name + ".";
     for (int i = 0; i < 8; ++i) temporary += kLetters[random() % 36];
-    if (temporary.size() >= sizeof gTemporary) failCreating(path, ENAMETOOLONG);
     SignalsHeld held;
     // O_EXCL: never another run's file; 0666 and the umask, as for any new file.
-    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+    fd_ = openPath(temporary, O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd_ < 0) {
       if (errno == EEXIST) continue;
       failCreating(path, errno);
     }
     owned_ = true;
     temporary_ = temporary;
-    std::memcpy(gTemporary, temporary.c_str(), temporary.size() + 1);
-    gHaveTemporary = 1;
+    if (!rememberTemporary(temporary)) failCreating(path, ENAMETOOLONG);
     return;
   }
   failCreating(path, EEXIST);
@@ -208,7 +257,7 @@ OutputFile::~OutputFile() {
   ::close(fd_);
   if (temporary_.empty()) return;
   SignalsHeld held;
-  ::unlink(temporary_.c_str());
+  removePath(temporary_);
   gHaveTemporary = 0;
 }
 
@@ -226,12 +275,12 @@ void OutputFile::commit() {
   SignalsHeld held;
   gHaveTemporary = 0;
   if (closed != 0) {
-    ::unlink(temporary_.c_str());
+    removePath(temporary_);
     failWriting(error);
   }
   if (!replaceFile(temporary_, path_)) {
     const int renameError = errno;
-    ::unlink(temporary_.c_str());
+    removePath(temporary_);
     failCreating(path_, renameError);
   }
 }
@@ -244,8 +293,9 @@ void refuseOutputOverInput(const std::string& outputPath, int inputFd) {
   if (toStdout) {
     output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   } else {
-    output = CreateFileA(outputPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    output = CreateFileW(widePath(outputPath).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   }
   const bool same = sameDiskFile(output, input);
   if (!toStdout && output != INVALID_HANDLE_VALUE) CloseHandle(output);

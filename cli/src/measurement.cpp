@@ -8,6 +8,15 @@
 #include <cmath>
 #include <system_error>
 
+// libc++ before 17 has no from_chars for double; strtod in the C locale stands in there.
+#if !defined(__cpp_lib_to_chars)
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#endif
+
 #include "results.h"
 
 namespace corvane::cli {
@@ -71,6 +80,37 @@ inline bool parseShortDecimal(std::string_view text, double& out) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__cpp_lib_to_chars)
+// beyond, when given, tells a well-formed number beyond a double's range (1e999, 1e-400).
+bool parseDecimal(const char* first, const char* last, double& out, bool* beyond = nullptr) {
+  auto [ptr, ec] = std::from_chars(first, last, out);
+  if (beyond) *beyond = ec == std::errc::result_out_of_range && ptr == last;
+  return ec == std::errc() && ptr == last;
+}
+#else
+// As from_chars reads: no hexadecimal form, and out of range (either way) is no number.
+bool parseDecimal(const char* first, const char* last, double& out, bool* beyond = nullptr) {
+  if (beyond) *beyond = false;
+  for (const char* p = first; p != last; ++p) {
+    if (*p == 'x' || *p == 'X') return false;
+  }
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::string text(first, last);
+  char* end = nullptr;
+  errno = 0;
+  out = strtod_l(text.c_str(), &end, c);
+  const bool whole = end == text.c_str() + text.size();
+  // Beyond a double both ways, but not a subnormal, which from_chars takes as it is.
+  if (beyond) *beyond = errno == ERANGE && whole && (std::isinf(out) || out == 0);
+  if (errno == ERANGE && whole && !std::isinf(out) && out != 0) return true;
+  return errno == 0 && whole;
+}
+#endif
+
+}  // namespace
+
 bool parseNumber(std::string_view text, double& out) {
   if (parseShortDecimal(text, out)) return true;
   text = withoutPlus(trimmed(text));
@@ -78,9 +118,7 @@ bool parseNumber(std::string_view text, double& out) {
   // from_chars takes "nan" and "inf"; a measurement never is either.
   const char c = text[0] == '-' ? (text.size() > 1 ? text[1] : '\0') : text[0];
   if (!((c >= '0' && c <= '9') || c == '.')) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && std::isfinite(out);
+  return parseDecimal(text.data(), text.data() + text.size(), out) && std::isfinite(out);
 }
 
 namespace {
@@ -139,10 +177,10 @@ bool parseBeyondDouble(std::string_view text, double& out) {
   if (text.empty()) return false;
   const char c = text[0] == '-' ? (text.size() > 1 ? text[1] : '\0') : text[0];
   if (!((c >= '0' && c <= '9') || c == '.')) return false;
-  const char* end = text.data() + text.size();
   double value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc::result_out_of_range || ptr != end) return false;
+  bool beyond = false;
+  parseDecimal(text.data(), text.data() + text.size(), value, &beyond);
+  if (!beyond) return false;
   // The exponent tells which end: a large one overflows.
   const std::size_t e = text.find_first_of("eE");
   const bool large = e != std::string_view::npos && text.substr(e + 1, 1) != "-";
@@ -301,6 +339,15 @@ Outcome evaluate(const std::string_view (&texts)[kInputCount]) {
     return outcome;
   }
   return evaluate(m);
+}
+
+std::string_view withDecimalPoint(std::string_view text, std::string& buffer) {
+  if (text.find(',') == std::string_view::npos) return text;
+  buffer.assign(text);
+  for (char& c : buffer) {
+    if (c == ',') c = '.';
+  }
+  return buffer;
 }
 
 std::string shortestText(double value) {

@@ -28,7 +28,15 @@ struct Measurement {
   // A number beyond what the type holds (1e999, 1e-400, 99999999999999999999): parsed, out of
   // range, and named by its text, set by parseMeasurement.
   std::string_view beyond[kInputCount];
+
+  std::int64_t integer(Input input) const {
+    return input == kHeight ? height : input == kAge ? age : input == kAdc ? adc : sex;
+  }
 };
+
+// With a decimal comma "70,5" is read as 70.5: text, or its copy in buffer with each comma
+// made a point.
+std::string_view withDecimalPoint(std::string_view text, std::string& buffer);
 
 // Parses the five texts. Returns "" on success; otherwise what could not be parsed, every
 // input named ("weight \"70kg\" is not a number; sex \"x\" is not ...").

@@ -26,9 +26,10 @@ std::string fixedText(Tenths value, const DecimalSeparator& separator);
 std::string integerText(std::int32_t n);
 
 // Writes the texts of one record straight into its fields, each of which then holds a string
-// of exactly the text's length, as if the returned string had been moved into it. Every text
-// of the model fits the string's inline buffer, so neither allocates. The separator's part of
-// every fixed text is made once, when the writer is.
+// of exactly the text's length, as if the returned string had been moved into it. A text that
+// fits the string's inline buffer allocates nothing (with a 15-byte or larger buffer, every
+// text of the model); a longer one allocates once. The separator's part of every fixed text
+// is made once, when the writer is.
 class TextWriter {
  public:
   explicit TextWriter(const DecimalSeparator& separator) noexcept;
@@ -52,10 +53,20 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
 
 namespace text_detail {
 
-// The inline capacity of std::string in every standard library the model targets. A field is
-// first made a 15-byte string with this constant-length copy, which inlines, and then cut.
-constexpr char kZeros[] = "000000000000000";
+// The inline capacity of std::string: 15 in libstdc++ and MSVC's STL; in libc++ the object
+// less its size byte and the terminator, 22 on 64-bit targets and 10 on 32-bit ones (there
+// "2200000.000000", "-100.000000" and 100 with ps_AF's two-byte separator leave it). A field
+// is first made a string of this length with a constant-length copy, which inlines, then cut.
+#if defined(_LIBCPP_VERSION)
+constexpr std::size_t kShort = sizeof(std::string) - 2;
+#else
 constexpr std::size_t kShort = 15;
+#endif
+constexpr char kZeros[] = "0000000000000000000000";
+static_assert(sizeof kZeros - 1 >= kShort, "kZeros must fill the inline buffer");
+// The 8-byte stores below end at most one byte past the text, and an integer text (sign and
+// eight digits on the fast path) must fit: both hold for any buffer of 9 or more.
+static_assert(kShort >= 9, "the packed stores need an inline buffer of at least 9 bytes");
 
 #if defined(CORVANE_PACKED_TEXTS)
 
@@ -87,8 +98,9 @@ inline void TextWriter::fixed(std::string& field, Tenths value) const {
   using namespace text_detail;
   const std::uint32_t tenths = magnitude(value.count);
 #if defined(CORVANE_PACKED_TEXTS)
-  // Beyond 10^8 whole units the digits need a ninth byte; a 15-byte text leaves at most 8
-  // for the sign and the digits, and the stores then stay inside the 16-byte buffer.
+  // Beyond 10^8 whole units the digits need a ninth byte. The digits' store ends at byte 9,
+  // the tail's one byte past the text (on its terminator with a one-byte separator), so
+  // both stay inside the kShort + 1 bytes of the buffer.
   if (tail_ != 0 && tenths < 1000000000) {
     const Digits digits = asciiDigits(tenths / 10);
     const std::size_t sign = value.count < 0 ? 1u : 0u;

@@ -24,24 +24,35 @@ bool knownResult(corvane_result result) {
   return static_cast<unsigned>(result) < kResultCount;
 }
 
+// Each slot is zeroed just before its text is written, so the bytes after every NUL are 0
+// and equal records compare equal byte for byte. One memset of the whole record would be a
+// `rep stos`, whose start-up alone took a tenth of the call.
 void writeRecord(corvane_record& out, const ShownValues& shown, const DecimalSeparator& separator,
                  double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                  std::int32_t sex) {
   shownCounts(shown, out.value);
   const SlotWriter text(separator);
   // In the field table's order: seven fixed texts, the three whole numbers, six fixed texts.
-  for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r)
+  for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r) {
+    std::memset(out.text[r], 0, kTextSlot);
     text.fixed(out.text[r], Tenths{out.value[r]});
-  for (std::size_t r = CORVANE_VISCERAL_FAT_LEVEL; r <= CORVANE_BODY_AGE; ++r)
+  }
+  for (std::size_t r = CORVANE_VISCERAL_FAT_LEVEL; r <= CORVANE_BODY_AGE; ++r) {
+    std::memset(out.text[r], 0, kTextSlot);
     SlotWriter::integer(out.text[r], out.value[r]);
-  for (std::size_t r = CORVANE_STANDARD_WEIGHT; r <= CORVANE_PROTEIN_MASS; ++r)
+  }
+  for (std::size_t r = CORVANE_STANDARD_WEIGHT; r <= CORVANE_PROTEIN_MASS; ++r) {
+    std::memset(out.text[r], 0, kTextSlot);
     text.fixed(out.text[r], Tenths{out.value[r]});
+  }
   out.obesity_level = shown.obesityLevel;
+  out.reserved0 = 0;
   out.weight = weight;
   out.height = static_cast<double>(height);
   out.age = age;
   out.adc = adc;
   out.sex = sex;
+  out.reserved1 = 0;
 }
 
 }  // namespace
@@ -56,10 +67,10 @@ CORVANE_C_API unsigned CORVANE_C_CALL corvane_compute(double weight, int32_t hei
                                                       corvane_record* out) {
   const unsigned status = rejectedInputs(weight, height, age, adc, sex);
   if (out == nullptr) return status;
-  // Zeroed first: a rejected record is all zeros, and an accepted one has zeros after every
-  // text's NUL and in the reserved fields, so equal records compare equal byte for byte.
-  std::memset(out, 0, sizeof *out);
-  if (status != 0) return status;
+  if (status != 0) {
+    std::memset(out, 0, sizeof *out);
+    return status;
+  }
   const ShownValues shown = evaluateShownValues(weight, height, age, adc, sex);
   writeRecord(*out, shown, textSeparator((flags & CORVANE_POINT) != 0), weight, height, age, adc,
               sex);
