@@ -122,7 +122,7 @@ TEST(Check, WhatCountsAsAMatch) {
        {"9002      fatPercent              18              17.700000       0.3\n"}},
   };
   for (const Case& c : cases) {
-    const RunResult r = corvane({"check", writeTemp("match.csv", c.input)});
+    const RunResult r = corvane({"check", writeTemp("what-matches.csv", c.input)});
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
     std::size_t at = 0;
     for (const std::string& text : c.expected) {

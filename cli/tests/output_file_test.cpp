@@ -40,7 +40,7 @@ TEST(OutputFile, NeverTheInputFile) {
       {"check appended to its input", {"check", "IN"}, false, true},
   };
   for (const Case& c : cases) {
-    const std::string path = writeTemp("own.csv", input);
+    const std::string path = writeTemp("own-input.csv", input);
     std::vector<std::string> args = c.args;
     for (std::string& a : args) a = a == "IN" ? path : a;
     RunOptions options;
