@@ -322,6 +322,7 @@ class RowWriter {
   // and a note. Its texts (fields and detail) add at most sixfold their size in JSON, twice
   // in CSV (doubled quotes).
   std::size_t rowBound() const {
+    constexpr std::size_t kResultRoom = 16 * 24;  // each of the sixteen results is short
     const std::size_t fields = layout_.carried.size() + kInputCount + kResultFields.size() + 3;
     return keysSize_ + 3 * fields + kResultRoom + 64 + kReplacedNote.size();
   }
@@ -334,16 +335,22 @@ class RowWriter {
            const std::string_view (&inputs)[kInputCount], const Measurement* m,
            const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
     char* out = buffer.reserve(rowBound() + 6 * (recordSize + detail.size()));
-    out = json_ ? row_<true>(out, record, inputs, m, r, status, detail)
-                : row_<false>(out, record, inputs, m, r, status, detail);
+    if (json_) {
+      out = numbers_ ? row_<true, kNumbers>(out, record, inputs, m, r, status, detail)
+                     : row_<true, kTexts>(out, record, inputs, m, r, status, detail);
+    } else {
+      out = numbers_        ? row_<false, kNumbers>(out, record, inputs, m, r, status, detail)
+            : quoteResults_ ? row_<false, kQuotedTexts>(out, record, inputs, m, r, status, detail)
+                            : row_<false, kTexts>(out, record, inputs, m, r, status, detail);
+    }
     buffer.commit(out);
   }
 
  private:
-  // Each of the sixteen results is short.
-  static constexpr std::size_t kResultRoom = 16 * 24;
+  // How the sixteen results go out; a template argument, so the loop over them has no branch.
+  enum ResultForm { kTexts, kQuotedTexts, kNumbers };
 
-  template <bool kJson>
+  template <bool kJson, ResultForm kForm>
   char* row_(char* out, const Record& record, const std::string_view (&inputs)[kInputCount],
              const Measurement* m, const BodyfatResults* r, Outcome::Status status,
              std::string_view detail) const {
@@ -383,13 +390,13 @@ class RowWriter {
       // The library's texts are digits, a sign and the locale's separator: nothing to escape
       // in JSON, and in CSV nothing to quote unless the separator is the delimiter.
       if (kJson) out = put(out, *key++);
-      if (numbers_) {
+      if (kForm == kNumbers) {
         if (r) {
           out = putNumber(out, r->*field.member, separator_);
         } else if (kJson) {
           out = put(out, "null", 4);
         }
-      } else if (!kJson && quoteResults_) {
+      } else if (kForm == kQuotedTexts) {
         if (r) out = putCsvField(out, r->*field.member, delimiter_);
       } else {
         if (kJson) *out++ = '"';
@@ -485,6 +492,8 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
   char* p = chunk.input.data();
   char* end = p + chunk.input.size();
   std::uint64_t line = chunk.firstLine;
+  std::string pointed[kInputCount];  // reused from row to row
+  std::string_view pointedTexts[kInputCount];
   while (p != end) {
     const std::uint64_t recordLine = line;
     char* const recordStart = p;
@@ -494,11 +503,11 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     std::string_view inputs[kInputCount];
     inputTexts(layout, record, inputs);
     // The texts as written go to the output; with a decimal comma they are read as points.
-    std::string_view texts[kInputCount] = {inputs[0], inputs[1], inputs[2], inputs[3], inputs[4]};
-    std::string pointed[kInputCount];
     if (input.decimalComma) {
-      for (int i = 0; i < kInputCount; ++i) texts[i] = withDecimalPoint(inputs[i], pointed[i]);
+      for (int i = 0; i < kInputCount; ++i)
+        pointedTexts[i] = withDecimalPoint(inputs[i], pointed[i]);
     }
+    const std::string_view(&texts)[kInputCount] = input.decimalComma ? pointedTexts : inputs;
 
     // The usual row: well formed, five numbers in range. No message is built for it.
     Measurement m;

@@ -325,7 +325,6 @@ bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
 }
 
 void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter) {
-  const ByteSet& stops = tablesFor(delimiter).unquotedFieldStops;
   record.error.clear();
   record.blank = false;
   record.plain = true;
@@ -339,6 +338,7 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char
 #if defined(__SSE2__)
   if (parsePlainRecord(p, end, record, lines, delimiter)) return;
 #endif
+  const ByteSet& stops = tablesFor(delimiter).unquotedFieldStops;
   record.fields.clear();
   for (;;) {
     char* start = p;

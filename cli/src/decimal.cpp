@@ -137,8 +137,7 @@ std::string shortestText(const Decimal& value) {
   const std::string text =
       (value.negative ? "-" : "") + value.digits + "e" + std::to_string(value.exponent);
   double nearest = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), nearest);
-  if (result.ec == std::errc()) return shortestText(nearest);
+  if (readDouble(text.data(), text.data() + text.size(), nearest)) return shortestText(nearest);
   // Beyond a double (1e308 against -1e308): seventeen digits say it as well as any double.
   const std::string digits = value.digits.substr(0, 17);
   std::string out = (value.negative ? "-" : "") + digits.substr(0, 1);

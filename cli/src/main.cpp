@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <cstdio>
 #include <exception>
@@ -251,6 +252,10 @@ int main(int argc, char** argv) {
                   "  corvane explain fatPercent\n"
                   "\n") +
       kExitStatuses);
+  std::string locale;
+  app.add_option("--locale", locale,
+                 "The library's texts in this locale's numeric form, such as de_DE.UTF-8 "
+                 "(17,700000); default C (17.700000)");
   ComputeOptions computeOptions;
   BatchOptions batchOptions;
   batchOptions.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -298,6 +303,15 @@ int main(int argc, char** argv) {
       return exit_status::ioError;
     }
     return status == 0 ? exit_status::ok : exit_status::usage;
+  }
+
+  // Only the numeric category: the library writes its fixed texts with the decimal separator
+  // of the thread's locale, and every thread of the tool uses the global one.
+  if (!locale.empty() && std::setlocale(LC_NUMERIC, locale.c_str()) == nullptr) {
+    std::fprintf(stderr,
+                 "corvane: --locale %s: no such locale on this system (locale -a lists them)\n",
+                 locale.c_str());
+    return exit_status::usage;
   }
 
   try {

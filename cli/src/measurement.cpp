@@ -80,19 +80,13 @@ inline bool parseShortDecimal(std::string_view text, double& out) {
 
 }  // namespace
 
-namespace {
-
 #if defined(__cpp_lib_to_chars)
-// beyond, when given, tells a well-formed number beyond a double's range (1e999, 1e-400).
-bool parseDecimal(const char* first, const char* last, double& out, bool* beyond = nullptr) {
+bool readDouble(const char* first, const char* last, double& out) {
   auto [ptr, ec] = std::from_chars(first, last, out);
-  if (beyond) *beyond = ec == std::errc::result_out_of_range && ptr == last;
   return ec == std::errc() && ptr == last;
 }
 #else
-// As from_chars reads: no hexadecimal form, and out of range (either way) is no number.
-bool parseDecimal(const char* first, const char* last, double& out, bool* beyond = nullptr) {
-  if (beyond) *beyond = false;
+bool readDouble(const char* first, const char* last, double& out) {
   for (const char* p = first; p != last; ++p) {
     if (*p == 'x' || *p == 'X') return false;
   }
@@ -101,15 +95,11 @@ bool parseDecimal(const char* first, const char* last, double& out, bool* beyond
   char* end = nullptr;
   errno = 0;
   out = strtod_l(text.c_str(), &end, c);
-  const bool whole = end == text.c_str() + text.size();
-  // Beyond a double both ways, but not a subnormal, which from_chars takes as it is.
-  if (beyond) *beyond = errno == ERANGE && whole && (std::isinf(out) || out == 0);
-  if (errno == ERANGE && whole && !std::isinf(out) && out != 0) return true;
-  return errno == 0 && whole;
+  // strtod also flags a subnormal result, which from_chars returns as it is.
+  if (errno == ERANGE && (out == 0 || std::isinf(out))) return false;
+  return end == text.c_str() + text.size();
 }
 #endif
-
-}  // namespace
 
 bool parseNumber(std::string_view text, double& out) {
   if (parseShortDecimal(text, out)) return true;
@@ -118,7 +108,7 @@ bool parseNumber(std::string_view text, double& out) {
   // from_chars takes "nan" and "inf"; a measurement never is either.
   const char c = text[0] == '-' ? (text.size() > 1 ? text[1] : '\0') : text[0];
   if (!((c >= '0' && c <= '9') || c == '.')) return false;
-  return parseDecimal(text.data(), text.data() + text.size(), out) && std::isfinite(out);
+  return readDouble(text.data(), text.data() + text.size(), out) && std::isfinite(out);
 }
 
 namespace {
@@ -174,18 +164,26 @@ bool parseSex(std::string_view text, std::int64_t& out, bool* beyond = nullptr) 
 // which would read as 0. Sets out to the infinity or zero of its sign.
 bool parseBeyondDouble(std::string_view text, double& out) {
   text = withoutPlus(trimmed(text));
-  if (text.empty()) return false;
-  const char c = text[0] == '-' ? (text.size() > 1 ? text[1] : '\0') : text[0];
-  if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  const bool negative = !text.empty() && text[0] == '-';
+  // Digits with at most one point, then an exponent: the form of a number.
+  std::size_t i = negative ? 1 : 0, digits = 0;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
+    digits += text[i] != '.';
+    ++i;
+  }
+  const std::string_view mantissa = text.substr(negative ? 1 : 0, i - (negative ? 1 : 0));
+  if (digits == 0 || mantissa.find('.') != mantissa.rfind('.')) return false;
+  if (i == text.size() || (text[i] != 'e' && text[i] != 'E')) return false;
+  std::size_t e = ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
   double value = 0;
-  bool beyond = false;
-  parseDecimal(text.data(), text.data() + text.size(), value, &beyond);
-  if (!beyond) return false;
-  // The exponent tells which end: a large one overflows.
-  const std::size_t e = text.find_first_of("eE");
-  const bool large = e != std::string_view::npos && text.substr(e + 1, 1) != "-";
-  out = large ? HUGE_VAL : 0.0;
-  if (text[0] == '-') out = -out;
+  if (readDouble(text.data(), text.data() + text.size(), value)) return false;
+  out = text[e] == '-' ? 0.0 : HUGE_VAL;
+  if (negative) out = -out;
   return true;
 }
 

@@ -70,6 +70,11 @@ Outcome evaluate(const Measurement& m);
 // "1.77e1", "+3"; blanks around it are ignored; "nan", "inf" and "70kg" are not numbers.
 bool parseNumber(std::string_view text, double& out);
 
+// The double nearest to the decimal text [first, last), which it must fill: from_chars, or
+// strtod in the C locale where the standard library lacks it for double (libc++ before 17).
+// False for a hexadecimal form, a value out of range, or text left over.
+bool readDouble(const char* first, const char* last, double& out);
+
 // The shortest text that reads back as the same double ("70", "0.1", "1e-05").
 std::string shortestText(double value);
 
