@@ -10,7 +10,12 @@ function(corvane_exact_arithmetic target)
     # Clang's -fno-fast-math resets contraction to "on", so -ffp-contract=off must follow it.
     target_compile_options(${target} PRIVATE
       -fno-fast-math -fno-unsafe-math-optimizations -ffp-contract=off)
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$"
+    if(EMSCRIPTEN)
+      # WebAssembly has no x87 and no fused multiply-add, and raises no floating-point
+      # exceptions: clang says it ignores the strict exception mode of the flags above.
+      # emscripten calls its target x86 all the same, so no -msse2 here.
+      target_compile_options(${target} PRIVATE -Wno-unsupported-floating-point-opt)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$"
        OR (CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4))
       target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
     endif()

@@ -3,7 +3,8 @@
 # EXPECTED, undecorated: the ELF dynamic symbol table (nm -D) or the PE export table
 # (objdump -p, where an export by ordinal only would also count). With NEEDED, a regular
 # expression, every library it depends on (ELF NEEDED entries with READELF, PE imported DLLs,
-# compared in lower case) must match it.
+# compared in lower case) must match it; with IMPORTS, every function an ELF library calls
+# from another (its undefined dynamic symbols) must.
 #   cmake -DFORMAT=ELF -DNM=nm -DLIBRARY=libCorvane.so -DEXPECTED=getBodyfatResults -P check_exports.cmake
 #   cmake -DFORMAT=PE -DOBJDUMP=objdump -DLIBRARY=Corvane.dll -DEXPECTED=getBodyfatResults -P check_exports.cmake
 set(names "")
@@ -44,6 +45,24 @@ else()
     string(REGEX REPLACE "^.* " "" name "${line}")
     list(APPEND names "${name}")
   endforeach()
+  if(DEFINED IMPORTS)
+    execute_process(COMMAND ${NM} -D --undefined-only ${LIBRARY}
+      OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "nm failed on ${LIBRARY}")
+    endif()
+    string(REGEX MATCHALL "[^\n]+" lines "${undefined}")
+    set(imported "")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^.* " "" name "${line}")
+      string(REGEX REPLACE "@.*$" "" name "${name}")
+      if(NOT name MATCHES "^(${IMPORTS})$")
+        message(FATAL_ERROR "${LIBRARY} calls ${name}; allowed: ${IMPORTS}")
+      endif()
+      list(APPEND imported "${name}")
+    endforeach()
+    message(STATUS "imports: ${imported}")
+  endif()
   if(DEFINED NEEDED)
     execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic
       RESULT_VARIABLE status)

@@ -4,6 +4,7 @@
 #include <corvane.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -280,6 +281,61 @@ TEST(Batch, NumbersRatherThanTexts) {
   const nlohmann::json rejected = nlohmann::json::parse(line);
   EXPECT_EQ(rejected["weight"], 0);
   EXPECT_TRUE(rejected["fatPercent"].is_null());
+}
+
+}  // namespace
+}  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+bool haveLocale(const char* name) {
+  const std::string old = std::setlocale(LC_NUMERIC, nullptr);
+  const bool have = std::setlocale(LC_NUMERIC, name) != nullptr;
+  std::setlocale(LC_NUMERIC, old.c_str());
+  return have;
+}
+
+TEST(Locale, TheLibrarysTextsInTheLocaleEverythingElseUnchanged) {
+  if (!haveLocale("de_DE.UTF-8") || !haveLocale("ps_AF.UTF-8")) {
+    GTEST_SKIP() << "de_DE.UTF-8 or ps_AF.UTF-8 missing (ci/deps.sh generates them)";
+  }
+  const std::string path = writeTemp("locale.csv",
+                                     "weight,height,age,adc,sex,fatPercent\n"
+                                     "70.5,175,30,500,1,\"18,1\"\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;  // in the output
+  } cases[] = {
+      {{"--locale", "de_DE.UTF-8", "compute", "-w", "70", "-H", "175", "-a", "30", "-i", "500",
+        "-s", "m"},
+       "Body fat                17,7 %"},
+      {{"--locale", "de_DE.UTF-8", "compute", "-w", "70.5", "-H", "175", "-a", "30", "-i", "500",
+        "-s", "m", "-f", "json"},
+       "\"fatPercent\": \"18,100000\",\n"},
+      {{"--locale", "de_DE.UTF-8", "compute", "-w", "70.5", "-H", "175", "-a", "30", "-i", "500",
+        "-s", "m", "-f", "json"},
+       "\"weight\": 70.5,\n"},
+      // A text holding the delimiter is quoted; numbers are numbers whatever the locale.
+      {{"--locale", "de_DE.UTF-8", "batch", path, "-q"},
+       "\"18,1\",70.5,175,30,500,1,\"23,000000\""},
+      {{"--locale", "de_DE.UTF-8", "batch", path, "-q", "--numbers"}, ",23,2.9,52.5,"},
+      {{"--locale", "ps_AF.UTF-8", "batch", path, "-q", "-f", "jsonl"},
+       "\"fatPercent\":\"18\xd9\xab"
+       "100000\""},
+      {{"--locale", "ps_AF.UTF-8", "batch", path, "-q", "-f", "jsonl", "--numbers"},
+       "\"fatPercent\":18.1,"},
+      // The device's 18,1 against the library's 18,100000: the same number.
+      {{"--locale", "de_DE.UTF-8", "check", path, "--decimal-comma"}, "everything matches"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = corvane(c.args);
+    EXPECT_EQ(r.status, 0) << describe(c.args) << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << describe(c.args) << "\n" << r.out;
+  }
+  const RunResult unknown = corvane({"--locale", "xx_YY.UTF-8", "explain"});
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_NE(unknown.err.find("no such locale"), std::string::npos) << unknown.err;
 }
 
 }  // namespace
