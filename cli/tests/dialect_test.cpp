@@ -177,8 +177,10 @@ TEST(Dialect, ColumnNamesMapped) {
   const RunResult batch =
       corvane({"batch", path, "-q", "--column", "weight=gewicht", "--column", "age=Alter"});
   ASSERT_EQ(batch.status, 0) << batch.err;
-  // The mapped column is the input; the one called weight is carried like any other.
-  EXPECT_EQ(batch.out.substr(0, batch.out.find(",bmi,")), "weight,Fett,weight,height,age,adc,sex");
+  // The mapped column is the input; the one called weight is carried, its name prefixed so the
+  // output has one weight column.
+  EXPECT_EQ(batch.out.substr(0, batch.out.find(",bmi,")),
+            "input.weight,Fett,weight,height,age,adc,sex");
   EXPECT_NE(batch.out.find("\n99,17.7,70,175,30,500,1,22.800000,"), std::string::npos) << batch.out;
   const RunResult check =
       corvane({"check", path, "-c", "weight=Gewicht", "-c", "age=Alter", "-c", "fatPercent=Fett"});
