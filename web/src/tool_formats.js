@@ -31,12 +31,22 @@ function binaryToBytes(text) {
   return bytes;
 }
 
+// ASCII only, as the tool compares: no locale folds other bytes.
 function equalsIgnoringCase(a, b) {
-  // ASCII only, as the tool compares: no locale folds other bytes.
-  return a.length === b.length && a.replace(/[A-Z]/g, (c) => c.toLowerCase()) === b.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) {
+    let x = a.charCodeAt(i);
+    let y = b.charCodeAt(i);
+    if (x >= 65 && x <= 90) x += 32;
+    if (y >= 65 && y <= 90) y += 32;
+    if (x !== y) return false;
+  }
+  return true;
 }
 
-const trimBlanks = (text) => text.replace(/^[ \t]+|[ \t]+$/g, "");
+const isBlank = (c) => c === " " || c === "\t";
+const trimBlanks = (text) =>
+  text.length && (isBlank(text[0]) || isBlank(text[text.length - 1])) ? text.replace(/^[ \t]+|[ \t]+$/g, "") : text;
 const trimSpaces = (text) => text.replace(/^ +| +$/g, "");
 
 // A leading "+" goes; the tool's number reader only takes "-".
@@ -56,19 +66,21 @@ function parseNumber(text) {
   return value;
 }
 
-// A whole number as a BigInt; "175.0" counts, since spreadsheets write integers that way.
+// A whole number within 64 bits (a BigInt beyond 15 digits); "175.0" counts, since
+// spreadsheets write integers that way.
 function parseInteger(text) {
   text = withoutPlus(trimBlanks(text));
   const match = /^(-?\d+)(?:\.0*)?$/.exec(text);
   if (!match) return null;
+  if (match[1].length <= 15) return Number(match[1]);
   const value = BigInt(match[1]);
   return value < TOOL_INT64_MIN || value > TOOL_INT64_MAX ? null : value;
 }
 
 function parseSex(text) {
   text = trimBlanks(text);
-  if (equalsIgnoringCase(text, "male") || equalsIgnoringCase(text, "m")) return 1n;
-  if (equalsIgnoringCase(text, "female") || equalsIgnoringCase(text, "f")) return 2n;
+  if (equalsIgnoringCase(text, "male") || equalsIgnoringCase(text, "m")) return 1;
+  if (equalsIgnoringCase(text, "female") || equalsIgnoringCase(text, "f")) return 2;
   return parseInteger(text);
 }
 
@@ -117,7 +129,7 @@ function readMeasurement(texts) {
   }
   for (let i = 1; i <= 4; ++i) {
     const v = integers[i];
-    if (v !== null && (v < BigInt(TOOL_LOWEST[i]) || v > BigInt(TOOL_HIGHEST[i]))) {
+    if (v !== null && (v < TOOL_LOWEST[i] || v > TOOL_HIGHEST[i])) {
       range.push(`${CORVANE_INPUTS[i]} ${v} is out of range (${TOOL_INPUT_RANGES[i]})`);
     }
   }
