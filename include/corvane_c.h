@@ -135,11 +135,10 @@ CORVANE_C_API unsigned CORVANE_C_CALL corvane_compute(double weight, int32_t hei
  * as for corvane_compute (no text is written, so CORVANE_POINT changes nothing). Returns the
  * number of rows computed, that is, of rows whose status is 0. */
 CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_many(size_t n, const double* weight,
-                                                         const int32_t* height,
-                                                         const int32_t* age, const int32_t* adc,
-                                                         const int32_t* sex, unsigned flags,
-                                                         int32_t* values, int32_t* obesity_level,
-                                                         unsigned* status);
+                                                         const int32_t* height, const int32_t* age,
+                                                         const int32_t* adc, const int32_t* sex,
+                                                         unsigned flags, int32_t* values,
+                                                         int32_t* obesity_level, unsigned* status);
 
 /* The text of one value of a result, as in corvane_record.text: value is a count of tenths
  * or a whole number, as in corvane_record.value. Writes the text and its NUL into buffer and

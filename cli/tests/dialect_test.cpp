@@ -118,6 +118,11 @@ TEST(Dialect, Utf16WithEitherByteOrderAndBrokenUnits) {
     EXPECT_EQ(notes(r.out), (std::vector<std::string>{"\u00e9\U0001F600", "lone \uFFFD high"}))
         << (little ? "little-endian" : "big-endian");
   }
+  // Without a byte order mark --encoding utf-16 is little-endian, as Windows writes it.
+  const std::string bare = utf16(u"weight,height,age,adc,sex,note\n70,175,30,500,1,\u00e9\n", true);
+  const RunResult noMark = corvane(
+      {"batch", writeTemp("bare.csv", bare.substr(2)), "-f", "jsonl", "-q", "-e", "utf-16"});
+  EXPECT_EQ(notes(noMark.out), std::vector<std::string>{"\u00e9"}) << noMark.err;
   // An odd last byte, and a high surrogate at the very end, each become one U+FFFD.
   std::string odd = utf16(u"weight,height,age,adc,sex,note\n70,175,30,500,1,x", true) + "y";
   const RunResult r = corvane({"batch", writeTemp("odd.csv", odd), "-f", "jsonl", "-q"});
@@ -218,6 +223,12 @@ TEST(Check, TolerancesAreComparedAsDecimals) {
       EXPECT_NE(r.out.find(line), std::string::npos) << describe(args) << "\n" << line << r.out;
     }
   }
+  // Far from the library's value, in either direction: the decimal difference, rounded once.
+  const RunResult far = corvane({"check", writeTemp("far.csv",
+                                                    "weight,height,age,adc,sex,bmr,fatPercent\n"
+                                                    "70,175,30,500,1,1e308,1e-320\n")});
+  EXPECT_NE(far.out.find("1555            1e+308\n"), std::string::npos) << far.out;
+  EXPECT_NE(far.out.find("17.700000       -17.7\n"), std::string::npos) << far.out;
   for (const char* bad : {"-0.1", "x", "shoe=1", "bmr=", "1e999"}) {
     const RunResult r = corvane({"check", path, "--tolerance", bad});
     EXPECT_EQ(r.status, 64) << bad;

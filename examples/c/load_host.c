@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
   }
   /* Function pointers of one type converted to another: the usual Windows way. */
   compute = (compute_fn)(void (*)(void))GetProcAddress(module, "corvane_compute");
-  version_number = (version_number_fn)(void (*)(void))GetProcAddress(module,
-                                                                      "corvane_version_number");
+  version_number =
+      (version_number_fn)(void (*)(void))GetProcAddress(module, "corvane_version_number");
 #else
   void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
   if (module == NULL) {

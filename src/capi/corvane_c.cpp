@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // corvane_c.cpp - the C front end: the record of corvane_c.h from the model, the field table
-// and the text layer. Built without exceptions and RTTI, and linked without the C++ library.
+// and the text layer. Built without exceptions and RTTI; it needs no C++ runtime.
 #include "corvane_c.h"
 
 #include <cstring>
@@ -20,9 +20,7 @@ static_assert(CORVANE_BAD_WEIGHT == badWeight && CORVANE_BAD_HEIGHT == badHeight
                   CORVANE_BAD_SEX == badSex,
               "the status bits are the field table's");
 
-bool knownResult(corvane_result result) {
-  return static_cast<unsigned>(result) < kResultCount;
-}
+bool knownResult(corvane_result result) { return static_cast<unsigned>(result) < kResultCount; }
 
 // Each slot is zeroed just before its text is written, so the bytes after every NUL are 0
 // and equal records compare equal byte for byte. One memset of the whole record would be a
@@ -78,11 +76,10 @@ CORVANE_C_API unsigned CORVANE_C_CALL corvane_compute(double weight, int32_t hei
 }
 
 CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_many(size_t n, const double* weight,
-                                                         const int32_t* height,
-                                                         const int32_t* age, const int32_t* adc,
-                                                         const int32_t* sex, unsigned flags,
-                                                         int32_t* values, int32_t* obesity_level,
-                                                         unsigned* status) {
+                                                         const int32_t* height, const int32_t* age,
+                                                         const int32_t* adc, const int32_t* sex,
+                                                         unsigned flags, int32_t* values,
+                                                         int32_t* obesity_level, unsigned* status) {
   (void)flags;  // no texts, so no separator
   std::size_t computed = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -111,8 +108,7 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_format(enum corvane_result result, i
   }
   const bool whole = kResults[result].scale == 1;
   const DecimalSeparator separator = textSeparator((flags & CORVANE_POINT) != 0);
-  const std::size_t length =
-      whole ? integerLength(value) : fixedLength(Tenths{value}, separator);
+  const std::size_t length = whole ? integerLength(value) : fixedLength(Tenths{value}, separator);
   if (size <= length) {
     if (size > 0) buffer[0] = '\0';
     return length;

@@ -4,6 +4,8 @@
 
 namespace corvane {
 
+// One result a line, as in the record.
+// clang-format off
 const ResultInfo kResults[kResultCount] = {
     {"bmi", "kg/m2", 10},
     {"boneMass", "kg", 10},
@@ -22,5 +24,6 @@ const ResultInfo kResults[kResultCount] = {
     {"muscleMass", "kg", 10},
     {"proteinMass", "kg", 10},
 };
+// clang-format on
 
 }  // namespace corvane

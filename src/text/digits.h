@@ -85,7 +85,8 @@ inline void store8(char* out, std::uint64_t bytes) { std::memcpy(out, &bytes, si
 inline std::uint64_t packedTail(const char* separator, std::size_t length) {
   if (length == 0 || length > 2) return 0;
   std::uint64_t tail = static_cast<unsigned char>(separator[0]);
-  if (length == 2) tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(separator[1])) << 8;
+  if (length == 2)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(separator[1])) << 8;
   return tail | 0x303030303030ull << (8 * length);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-
 namespace corvane {
 
 using text_detail::digitCount;

@@ -31,8 +31,8 @@ std::string differences(const BodyfatResults& expected, const corvane_record& ac
     const std::size_t at = separator.empty() ? std::string::npos : want.find(separator);
     if (at != std::string::npos) want.replace(at, separator.size(), ".");
     if (want != actual.text[r]) {
-      out += std::string(kTextFields[r].name) + ": \"" + actual.text[r] + "\", expected \"" +
-             want + "\"\n";
+      out += std::string(kTextFields[r].name) + ": \"" + actual.text[r] + "\", expected \"" + want +
+             "\"\n";
     }
     const char* name = corvane_result_name(static_cast<corvane_result>(r));
     if (name == nullptr || std::strcmp(name, kTextFields[r].name) != 0) {
@@ -105,15 +105,13 @@ TEST(CInterface, ComputeManyGivesTheSingleCallsValues) {
     sex[i] = in.sex;
   }
   const std::size_t computed =
-      corvane_compute_many(kRows, weight.data(), height.data(), age.data(), adc.data(),
-                           sex.data(), 0, values.data(), levels.data(), status.data());
+      corvane_compute_many(kRows, weight.data(), height.data(), age.data(), adc.data(), sex.data(),
+                           0, values.data(), levels.data(), status.data());
   EXPECT_EQ(computed, static_cast<std::size_t>(kRows));
   for (int i = 0; i < kRows; ++i) {
     corvane_record record;
-    ASSERT_EQ(corvane_compute(weight[i], height[i], age[i], adc[i], sex[i], 0, &record),
-              status[i]);
-    ASSERT_EQ(0, std::memcmp(&values[i * CORVANE_RESULT_COUNT], record.value,
-                             sizeof record.value))
+    ASSERT_EQ(corvane_compute(weight[i], height[i], age[i], adc[i], sex[i], 0, &record), status[i]);
+    ASSERT_EQ(0, std::memcmp(&values[i * CORVANE_RESULT_COUNT], record.value, sizeof record.value))
         << "row " << i;
     ASSERT_EQ(levels[i], record.obesity_level) << "row " << i;
   }
@@ -128,9 +126,8 @@ TEST(CInterface, ThreadLocalesFollowTheCppRecordUnlessPoint) {
     const char* separator;
     locale_t handle;
   };
-  std::vector<ThreadLocale> locales = {{"C", ".", nullptr},
-                                       {"de_DE.UTF-8", ",", nullptr},
-                                       {"ps_AF.UTF-8", "\xd9\xab", nullptr}};
+  std::vector<ThreadLocale> locales = {
+      {"C", ".", nullptr}, {"de_DE.UTF-8", ",", nullptr}, {"ps_AF.UTF-8", "\xd9\xab", nullptr}};
   for (ThreadLocale& l : locales) {
     l.handle = newlocale(LC_NUMERIC_MASK, l.name, static_cast<locale_t>(0));
     if (l.handle == static_cast<locale_t>(0)) {
@@ -153,8 +150,8 @@ TEST(CInterface, ThreadLocalesFollowTheCppRecordUnlessPoint) {
         corvane_compute(in.weight, in.height, in.age, in.adc, in.sex, CORVANE_POINT, &point);
         std::string diff = differences(*expected, local);
         diff += differences(*expected, point, locales[t].separator);
-        if (!diff.empty()) reports[t] += "record " + std::to_string(i) + " " + describe(in) +
-                                          "\n" + diff;
+        if (!diff.empty())
+          reports[t] += "record " + std::to_string(i) + " " + describe(in) + "\n" + diff;
       }
       uselocale(LC_GLOBAL_LOCALE);
     });

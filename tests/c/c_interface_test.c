@@ -12,14 +12,14 @@
 
 static int failures = 0;
 
-#define CHECK(condition, ...)                                      \
-  do {                                                             \
-    if (!(condition)) {                                            \
-      ++failures;                                                  \
+#define CHECK(condition, ...)                                         \
+  do {                                                                \
+    if (!(condition)) {                                               \
+      ++failures;                                                     \
       fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #condition); \
-      fprintf(stderr, __VA_ARGS__);                                \
-      fputc('\n', stderr);                                         \
-    }                                                              \
+      fprintf(stderr, __VA_ARGS__);                                   \
+      fputc('\n', stderr);                                            \
+    }                                                                 \
   } while (0)
 
 struct inputs {
@@ -35,6 +35,8 @@ struct golden {
   const char* text[CORVANE_RESULT_COUNT];
 };
 
+/* Eight texts a line. */
+/* clang-format off */
 static const struct golden goldens[] = {
     {{70, 175, 30, 500, 1}, 2,
      {"22.8", "2.9", "52.4", "60.1", "17.7", "15.9", "17.6", "7",
@@ -85,6 +87,7 @@ static const struct golden goldens[] = {
      {"17.5", "1.1", "27.5", "50.1", "31.6", "29.3", "13.6", "8",
       "790", "70", "54.0", "-8.9", "14.2", "30.8", "12.4", "6.1"}},
 };
+/* clang-format on */
 #define GOLDEN_COUNT (sizeof goldens / sizeof goldens[0])
 
 static void describe(char* out, size_t size, struct inputs in) {
@@ -132,21 +135,21 @@ static void check_goldens(unsigned flags, const char* separator) {
     unsigned status;
     describe(what, sizeof what, row->in);
     memset(&record, 0xA5, sizeof record); /* garbage the call must overwrite */
-    status = corvane_compute(row->in.weight, row->in.height, row->in.age, row->in.adc,
-                             row->in.sex, flags, &record);
+    status = corvane_compute(row->in.weight, row->in.height, row->in.age, row->in.adc, row->in.sex,
+                             flags, &record);
     CHECK(status == 0, "%s flags %u: status %u", what, flags, status);
     for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
       char expected[64];
       const char* text = record.text[r];
       const size_t length = strlen(text);
       full_text(expected, row->text[r], corvane_result_scale((enum corvane_result)r), separator);
-      CHECK(strcmp(text, expected) == 0, "%s flags %u: %s is \"%s\", expected \"%s\"", what,
-            flags, corvane_result_name((enum corvane_result)r), text, expected);
-      CHECK(record.value[r] == golden_value(row->text[r]), "%s: %s value %ld, expected %ld",
-            what, corvane_result_name((enum corvane_result)r), (long)record.value[r],
+      CHECK(strcmp(text, expected) == 0, "%s flags %u: %s is \"%s\", expected \"%s\"", what, flags,
+            corvane_result_name((enum corvane_result)r), text, expected);
+      CHECK(record.value[r] == golden_value(row->text[r]), "%s: %s value %ld, expected %ld", what,
+            corvane_result_name((enum corvane_result)r), (long)record.value[r],
             (long)golden_value(row->text[r]));
-      CHECK(is_zero(text + length, CORVANE_TEXT_SIZE - length),
-            "%s: %s has bytes after its NUL", what, corvane_result_name((enum corvane_result)r));
+      CHECK(is_zero(text + length, CORVANE_TEXT_SIZE - length), "%s: %s has bytes after its NUL",
+            what, corvane_result_name((enum corvane_result)r));
     }
     CHECK(record.obesity_level == row->obesity_level, "%s: obesity level %ld, expected %ld", what,
           (long)record.obesity_level, (long)row->obesity_level);
@@ -192,8 +195,8 @@ static void check_rejections(void) {
                              cases[i].in.adc, cases[i].in.sex, 0, &record);
     CHECK(status == cases[i].bits, "%s: status %u, expected %u", what, status, cases[i].bits);
     CHECK(is_zero(&record, sizeof record), "%s: the rejected record is not all zeros", what);
-    CHECK(corvane_compute(cases[i].in.weight, cases[i].in.height, cases[i].in.age,
-                          cases[i].in.adc, cases[i].in.sex, 0, NULL) == cases[i].bits,
+    CHECK(corvane_compute(cases[i].in.weight, cases[i].in.height, cases[i].in.age, cases[i].in.adc,
+                          cases[i].in.sex, 0, NULL) == cases[i].bits,
           "%s: status without a record", what);
   }
   for (i = 0; i < sizeof special / sizeof special[0]; ++i) {
@@ -204,8 +207,10 @@ static void check_rejections(void) {
   }
   /* Every range's inclusive bounds are accepted. */
   {
-    const struct inputs bounds[] = {{220, 170, 30, 500, 1},  {1e-300, 170, 30, 500, 1},
-                                    {70, 1, 1, 1, 1},        {70, 270, 120, 1000, 2},
+    const struct inputs bounds[] = {{220, 170, 30, 500, 1},
+                                    {1e-300, 170, 30, 500, 1},
+                                    {70, 1, 1, 1, 1},
+                                    {70, 270, 120, 1000, 2},
                                     {4.9e-324, 1, 1, 1, 2}};
     for (i = 0; i < sizeof bounds / sizeof bounds[0]; ++i) {
       unsigned status = corvane_compute(bounds[i].weight, bounds[i].height, bounds[i].age,
@@ -243,13 +248,13 @@ static void check_compute_many(void) {
   memset(values, 0xA5, sizeof values);
   memset(levels, 0xA5, sizeof levels);
   memset(status, 0xA5, sizeof status);
-  computed = corvane_compute_many(ROWS, weight, height, age, adc, sex, 0, &values[0][0], levels,
-                                  status);
+  computed =
+      corvane_compute_many(ROWS, weight, height, age, adc, sex, 0, &values[0][0], levels, status);
   CHECK(computed == GOLDEN_COUNT, "%lu rows computed", (unsigned long)computed);
   for (i = 0; i < ROWS; ++i) {
     corvane_record record;
-    const unsigned single = corvane_compute(weight[i], height[i], age[i], adc[i], sex[i], 0,
-                                            &record);
+    const unsigned single =
+        corvane_compute(weight[i], height[i], age[i], adc[i], sex[i], 0, &record);
     CHECK(status[i] == single, "row %lu: status %u, single call %u", (unsigned long)i, status[i],
           single);
     CHECK(memcmp(values[i], record.value, sizeof record.value) == 0,
@@ -266,8 +271,7 @@ static void check_compute_many(void) {
   CHECK(corvane_compute_many(ROWS, weight, height, age, adc, sex, 0, NULL, NULL, NULL) ==
             GOLDEN_COUNT,
         "with no outputs at all");
-  CHECK(corvane_compute_many(0, NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL) == 0,
-        "no rows");
+  CHECK(corvane_compute_many(0, NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL) == 0, "no rows");
 }
 
 static void check_format(void) {
@@ -321,7 +325,7 @@ static void check_format(void) {
                   0 &&
               buffer[0] == '\0',
           "an unknown result gives \"\"");
-    CHECK(corvane_format((enum corvane_result)-1, 1, 0, buffer, sizeof buffer) == 0,
+    CHECK(corvane_format((enum corvane_result) - 1, 1, 0, buffer, sizeof buffer) == 0,
           "result -1 gives \"\"");
   }
 }
@@ -332,14 +336,14 @@ static void check_result_table(void) {
     const char* unit;
     int scale;
   } expected[CORVANE_RESULT_COUNT] = {
-      {"bmi", "kg/m2", 10},           {"boneMass", "kg", 10},
-      {"musclePercent", "%", 10},     {"waterPercent", "%", 10},
-      {"fatPercent", "%", 10},        {"subcutaneousFatPercent", "%", 10},
-      {"proteinPercent", "%", 10},    {"visceralFatLevel", "", 1},
-      {"bmr", "kcal/day", 1},         {"bodyAge", "years", 1},
-      {"standardWeight", "kg", 10},   {"weightDifference", "kg", 10},
-      {"fatMass", "kg", 10},          {"leanBodyMass", "kg", 10},
-      {"muscleMass", "kg", 10},       {"proteinMass", "kg", 10},
+      {"bmi", "kg/m2", 10},         {"boneMass", "kg", 10},
+      {"musclePercent", "%", 10},   {"waterPercent", "%", 10},
+      {"fatPercent", "%", 10},      {"subcutaneousFatPercent", "%", 10},
+      {"proteinPercent", "%", 10},  {"visceralFatLevel", "", 1},
+      {"bmr", "kcal/day", 1},       {"bodyAge", "years", 1},
+      {"standardWeight", "kg", 10}, {"weightDifference", "kg", 10},
+      {"fatMass", "kg", 10},        {"leanBodyMass", "kg", 10},
+      {"muscleMass", "kg", 10},     {"proteinMass", "kg", 10},
   };
   int r;
   for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
