@@ -11,6 +11,9 @@
 namespace corvane {
 namespace {
 
+constexpr char kZeros[] = "000000000000000";
+constexpr std::size_t kShort = 15;
+
 std::size_t digitCount(std::uint32_t u) {
   std::size_t n = 1;
   while (u >= 10) {
@@ -20,12 +23,15 @@ std::size_t digitCount(std::uint32_t u) {
   return n;
 }
 
+std::uint32_t magnitude(std::int32_t n) {
+  std::uint32_t u = static_cast<std::uint32_t>(n);
+  return n < 0 ? 0u - u : u;
+}
+
 }  // namespace
 
 std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparator* separator,
                         std::uint32_t tenth) {
-  using text_detail::kShort;
-  using text_detail::kZeros;
   const std::size_t headLength = (negative ? 1 : 0) + digitCount(whole);
   const std::size_t length = headLength + (separator ? separator->length + 6 : 0);
   std::string text = length <= kShort ? std::string(kZeros, kShort) : std::string(length, '0');
@@ -44,6 +50,15 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
   return text;
 }
 
+void SpelledTexts::fixed(std::string& field, Tenths value) const {
+  const std::uint32_t tenths = magnitude(value.count);
+  field = spelledText(value.count < 0, tenths / 10, &separator_, tenths % 10);
+}
+
+void SpelledTexts::integer(std::string& field, std::int32_t n) {
+  field = spelledText(n < 0, magnitude(n), nullptr, 0);
+}
+
 DecimalSeparator decimalSeparator() {
 #if defined(_WIN32)
   const char* bytes = std::localeconv()->decimal_point;
@@ -57,15 +72,34 @@ DecimalSeparator decimalSeparator() {
 
 std::string fixedText(Tenths value) { return fixedText(value, decimalSeparator()); }
 
+// One text through the record's own writers, so that their tests reach both.
 std::string fixedText(Tenths value, const DecimalSeparator& separator) {
   std::string text;
-  TextWriter(separator).fixed(text, value);
+#if defined(CORVANE_PACKED_TEXTS)
+  if (separator.length == 1 && packedFits(value.count, true)) {
+    const PackedTexts<1> packed(separator.bytes);
+    value.count < 0 ? packed.signedFixed(text, value) : packed.fixed(text, value);
+    return text;
+  }
+  if (separator.length == 2 && packedFits(value.count, true)) {
+    const PackedTexts<2> packed(separator.bytes);
+    value.count < 0 ? packed.signedFixed(text, value) : packed.fixed(text, value);
+    return text;
+  }
+#endif
+  SpelledTexts(separator).fixed(text, value);
   return text;
 }
 
 std::string integerText(std::int32_t n) {
   std::string text;
-  TextWriter::integer(text, n);
+#if defined(CORVANE_PACKED_TEXTS)
+  if (packedFits(n, true)) {
+    n < 0 ? PackedTexts<1>::signedInteger(text, n) : PackedTexts<1>::integer(text, n);
+    return text;
+  }
+#endif
+  SpelledTexts::integer(text, n);
   return text;
 }
 
