@@ -309,7 +309,7 @@ int main(int argc, char** argv) {
   argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!getenv("NOCHECK") && !baselineAgrees()) return 1;
+  if (!baselineAgrees()) return 1;
   // Before the threaded benchmarks: after them the snprintf baselines measured up to twice as
   // slow, which would flatter the library.
   std::vector<Contender> contenders{
