@@ -3,12 +3,47 @@
 # deps.sh [LIST...] - installs what a fresh Debian 12 machine lacks for building and testing
 # Corvane: the packages of ci/packages/LIST.txt (every list when none is named; one package
 # per line, # for comments), and generates the locales the text-form tests use. Safe to run
-# again.
+# again, and while another apt-get or dpkg runs: it waits for the lock.
+# deps.sh --packages NAME... - installs just those packages when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"
+}
+
+# Unpacked and configured counts, whatever triggers (man-db, ldconfig) are still pending.
+installed() {
+  case $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) in
+    installed | triggers-pending | triggers-awaited) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  ((${#missing[@]})) || return 0
+  echo "deps.sh: installing ${missing[*]}"
+  # The lists lock has no timeout option of its own: retry while another update holds it.
+  local try log
+  log=$(mktemp)
+  for try in $(seq 90); do
+    if apt_get update -qq 2>"$log"; then break; fi
+    grep -qi "lock" "$log" && ((try < 90)) || { cat "$log" >&2; rm -f "$log"; return 1; }
+    sleep 10
+  done
+  rm -f "$log"
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+if [ "${1:-}" = --packages ]; then
+  shift
+  install_missing "$@"
+  exit 0
+fi
 
 lists=(ci/packages/*.txt)
 if (($#)); then
@@ -16,15 +51,7 @@ if (($#)); then
   for name in "$@"; do lists+=("ci/packages/${name}.txt"); done
 fi
 mapfile -t packages < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "deps.sh: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 # A comma locale and one whose decimal separator is two bytes in UTF-8.
 for loc in de_DE ps_AF; do

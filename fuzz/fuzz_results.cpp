@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // fuzz_results.cpp - libFuzzer target: any five raw inputs, checked against properties that no
-// formula restates (the shape of every text, the ranges and clamps, the input copies).
+// formula restates (the shape of every text, the ranges and clamps, the input copies), and the
+// C interface's record and status bits against the C++ record.
 //
 // Input: 24 bytes in host byte order, the weight as a double, then height, age, adc and sex
 // as 32-bit integers; anything after them is ignored.
 #include <corvane.h>
+#include <corvane_c.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -172,6 +174,34 @@ void checkAccepted(const BodyfatResults& r, const Inputs& in) {
           in, "height/age/adc/sex", "", "copy differs from the input");
 }
 
+// The C record: the rejected inputs' bits, all zeros after a rejection, else the C++ record's
+// texts, and values that are what the texts show.
+void checkCInterface(const BodyfatResults& r, const Inputs& in) {
+  corvane_record c;
+  const unsigned status = corvane_compute(in.weight, in.height, in.age, in.adc, in.sex, 0, &c);
+  const unsigned expected = (in.weight > 0 && in.weight <= 220 ? 0 : CORVANE_BAD_WEIGHT) |
+                            (in.height >= 1 && in.height <= 270 ? 0 : CORVANE_BAD_HEIGHT) |
+                            (in.age >= 1 && in.age <= 120 ? 0 : CORVANE_BAD_AGE) |
+                            (in.adc >= 1 && in.adc <= 1000 ? 0 : CORVANE_BAD_ADC) |
+                            (in.sex == 1 || in.sex == 2 ? 0 : CORVANE_BAD_SEX);
+  require(status == expected, in, "status", std::to_string(status), "not the rejected inputs");
+  if (status != 0) {
+    static const corvane_record zero = {};
+    require(std::memcmp(&c, &zero, sizeof c) == 0, in, "C record", "", "not all zeros");
+    return;
+  }
+  for (int i = 0; i < CORVANE_RESULT_COUNT; ++i) {
+    const TextField& f = kTextFields[i];
+    require(r.*f.member == c.text[i], in, f.name, c.text[i], "differs from the C++ record");
+    const long long shown = f.integer ? integerValue(in, f.name, c.text[i])
+                                      : fixedTenths(in, f.name, c.text[i]);
+    require(shown == c.value[i], in, f.name, std::to_string(c.value[i]), "value is not the text");
+  }
+  require(c.obesity_level == r.obesityLevel && c.weight == r.weight && c.height == r.height &&
+              c.age == r.age && c.adc == r.adc && c.sex == r.sex,
+          in, "C record numbers", "", "differ from the C++ record");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -201,5 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     checkRejected(*r, in);
   }
+  checkCInterface(*r, in);
   return 0;
 }

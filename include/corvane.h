@@ -11,28 +11,76 @@
 //   record comes back in its initial state (sixteen empty texts, every number 0) and one
 //   diagnostic line goes to std::wcout:
 //     [input params invalid] weight:<w> height:<h> age:<a> adc:<c> sex:<s>
-//   written with std::wcout's current formatting state, then a newline and a flush. If stdout
-//   has no orientation yet, the library first makes it byte-oriented, so the host's own
-//   printf/std::cout output keeps working after a rejected call.
+//   written with std::wcout's current formatting state, then a newline and a flush. Where
+//   std::wcout writes through stdout with wide functions (libstdc++'s synchronised stream on
+//   glibc) and nothing has been written to stdout yet, the line's bytes (converted with
+//   wcrtomb in the current LC_CTYPE, as the wide stdout would) go straight to stdout's file
+//   descriptor, so stdout keeps no orientation and the host's later byte and wide output
+//   (printf, std::cout, wprintf, std::wcout) all keep working. In every other case the line
+//   is inserted into std::wcout unchanged.
 // - The results are exact: IEEE double arithmetic, one rounding per operation, identical on
 //   every supported platform, compiler and flag set.
 // - Pure and thread-safe: no state between calls, any number of threads may call at once.
-//   Rejected calls on different threads may interleave their diagnostic lines.
+//   Rejected calls on different threads may interleave the pieces of their diagnostic lines,
+//   except where the line goes to stdout's descriptor: it is then written whole.
 // - Fixed texts ("%f" form) use the decimal separator of the calling thread's numeric locale.
-// - The only exception that can leave the call is std::bad_alloc.
+// - The only exceptions that can leave the call are std::bad_alloc and, if the host enabled
+//   exceptions on std::wcout, the std::ios_base::failure of a rejected call's line (a write to
+//   a full disk, or a stream already failed).
 #ifndef CORVANE_H
 #define CORVANE_H
 
 #include <cstdint>
 #include <string>
 
+// The C++ standard library of this translation unit, as a number and in words. The record's
+// std::string and its heap are shared with the library, so a host built with another library,
+// or another string ABI or runtime of the same one, would read garbage or free into the wrong
+// heap: the version header holds the library's own (CORVANE_STDLIB_ID, CORVANE_STDLIB), and a
+// host whose differs is refused below.
+#define CORVANE_STRINGIZE_(x) #x
+#define CORVANE_STRINGIZE(x) CORVANE_STRINGIZE_(x)
+#if defined(_LIBCPP_VERSION)
+#define CORVANE_HOST_STDLIB_ID (2000 + _LIBCPP_ABI_VERSION)
+#define CORVANE_HOST_STDLIB "libc++ (ABI version " CORVANE_STRINGIZE(_LIBCPP_ABI_VERSION) ")"
+#elif defined(__GLIBCXX__)
+#define CORVANE_HOST_STDLIB_ID (1000 + _GLIBCXX_USE_CXX11_ABI)
+#if _GLIBCXX_USE_CXX11_ABI
+#define CORVANE_HOST_STDLIB "libstdc++ with the C++11 std::string ABI"
+#else
+#define CORVANE_HOST_STDLIB "libstdc++ with the old std::string ABI (_GLIBCXX_USE_CXX11_ABI=0)"
+#endif
+#elif defined(_MSVC_STL_VERSION) || defined(_CPPLIB_VER)
+// The runtime (/MD, /MDd, /MT, /MTd) and the iterator debugging level change the heap and
+// the layout of std::string.
+#if defined(_DLL) && defined(_DEBUG)
+#define CORVANE_HOST_RUNTIME_ID 11
+#define CORVANE_HOST_RUNTIME "/MDd"
+#elif defined(_DLL)
+#define CORVANE_HOST_RUNTIME_ID 10
+#define CORVANE_HOST_RUNTIME "/MD"
+#elif defined(_DEBUG)
+#define CORVANE_HOST_RUNTIME_ID 1
+#define CORVANE_HOST_RUNTIME "/MTd"
+#else
+#define CORVANE_HOST_RUNTIME_ID 0
+#define CORVANE_HOST_RUNTIME "/MT"
+#endif
+#define CORVANE_HOST_STDLIB_ID (3000 + 100 * _ITERATOR_DEBUG_LEVEL + CORVANE_HOST_RUNTIME_ID)
+#define CORVANE_HOST_STDLIB \
+  "MSVC's STL, runtime " CORVANE_HOST_RUNTIME ", _ITERATOR_DEBUG_LEVEL " \
+  CORVANE_STRINGIZE(_ITERATOR_DEBUG_LEVEL)
+#else
+#define CORVANE_HOST_STDLIB_ID 9999
+#define CORVANE_HOST_STDLIB "a C++ standard library corvane.h does not know"
+#endif
+
 #include "corvane_version.h"
 
-// The record holds std::string; a host compiled with the other libstdc++ string ABI would
-// read it as a different type and see garbage.
-#if defined(_GLIBCXX_USE_CXX11_ABI) && _GLIBCXX_USE_CXX11_ABI == 0
-#error \
-    "corvane.h: the library is built with the C++11 std::string ABI; do not compile its hosts with -D_GLIBCXX_USE_CXX11_ABI=0"
+#if CORVANE_HOST_STDLIB_ID != CORVANE_STDLIB_ID
+static_assert(false, "corvane.h: the library was built with " CORVANE_STDLIB
+                     ", this host with " CORVANE_HOST_STDLIB
+                     ": build the host with the library's C++ standard library and settings");
 #endif
 
 #if defined(_WIN32)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// allocation_count_test.cpp - one heap allocation per call, the record: every text fits the
-// string's inline buffer. A replaced global operator new counts them, so this is its own program.
+// allocation_count_test.cpp - the heap allocations of a call: the record, and one for each text
+// longer than the string's inline buffer (none with libstdc++, MSVC's STL or 64-bit libc++;
+// 32-bit libc++ holds only 10 bytes inline). A replaced global operator new counts them, so
+// this is its own program.
 #include <corvane.h>
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -11,6 +13,9 @@
 #include <memory>
 #include <new>
 #include <streambuf>
+#include <string>
+
+#include "record_fields.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -41,6 +46,18 @@ constexpr Call kAccepted[] = {
     {30, 130, 7, 500, 2},  {5, 50, 120, 1000, 2}, {0.05, 270, 1, 1, 1},  {220, 270, 120, 1000, 1},
 };
 
+// The record, plus each text that leaves the inline buffer.
+long expectedAllocations(const Call& c) {
+  const std::unique_ptr<BodyfatResults> record(
+      getBodyfatResults(c.weight, c.height, c.age, c.adc, c.sex));
+  const std::size_t inlineCapacity = std::string().capacity();
+  long expected = 1;
+  for (const corvane::test::TextField& f : corvane::test::kTextFields) {
+    if ((*record.*f.member).size() > inlineCapacity) ++expected;
+  }
+  return expected;
+}
+
 long allocationsOf(const Call& c) {
   const long before = allocations.load();
   std::unique_ptr<BodyfatResults> record(
@@ -50,14 +67,14 @@ long allocationsOf(const Call& c) {
 
 class AllocationCount : public ::testing::TestWithParam<const char*> {};
 
-// The two-byte separator of ps_AF makes the longest text 15 bytes: still inline.
-TEST_P(AllocationCount, AcceptedCallAllocatesOnlyTheRecord) {
+// The two-byte separator of ps_AF makes the longest text 15 bytes: inline but for 32-bit libc++.
+TEST_P(AllocationCount, AcceptedCallAllocatesTheRecordAndTheLongTexts) {
   locale_t locale = newlocale(LC_NUMERIC_MASK, GetParam(), static_cast<locale_t>(0));
   ASSERT_NE(locale, static_cast<locale_t>(0))
       << GetParam() << " is not installed: ci/deps.sh generates it";
   const locale_t previous = uselocale(locale);
   for (const Call& c : kAccepted) {
-    EXPECT_EQ(allocationsOf(c), 1) << c.weight << " " << c.height << " " << c.age << " " << c.adc
+    EXPECT_EQ(allocationsOf(c), expectedAllocations(c)) << c.weight << " " << c.height << " " << c.age << " " << c.adc
                                    << " " << c.sex << " in " << GetParam();
   }
   uselocale(previous);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // text_forms_exhaustive_test.cpp - every tenths count the model can reach, and a seeded sample of
-// all 32-bit counts, rendered by fixedText and by the C library's "%f" in three numeric locales.
+// all 32-bit counts, rendered by fixedText, by the char-buffer writers of the C interface and by
+// the C library's "%f" in three numeric locales.
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -18,6 +19,7 @@
 
 #include "api/text_forms.h"
 #include "model/reductions.h"
+#include "text/text.h"
 
 namespace corvane {
 namespace {
@@ -58,14 +60,41 @@ Mismatch inEveryThread(const char* name, const Counts& counts, std::size_t size,
   return {};
 }
 
+// The texts the C interface writes: into a zeroed slot (which must hold zeros after the
+// NUL), and byte by byte into a buffer of exactly the measured length. Empty when they agree
+// with expected, else the first that does not.
+template <class Slot, class Spell>
+std::string charTexts(const std::string& expected, std::size_t measured, Slot slot, Spell spell) {
+  char bytes[kTextSlot] = {};
+  const std::size_t length = slot(bytes);
+  if (length != expected.size() || expected != bytes ||
+      std::count(bytes + length, bytes + kTextSlot, '\0') != static_cast<long>(kTextSlot - length))
+    return std::string("slot \"") + bytes + "\"";
+  // The text, its NUL and not one byte more.
+  char exact[64];
+  std::memset(exact, 'x', sizeof exact);
+  if (measured != expected.size() || spell(exact) != measured || expected != exact ||
+      exact[measured + 1] != 'x')
+    return "spelled \"" + std::string(exact, measured) + "\" of " + std::to_string(measured) +
+           " bytes";
+  return "";
+}
+
 void compareFixed(std::int32_t count, Mismatch& mismatch) {
   char buffer[64];
   const int length = std::snprintf(buffer, sizeof buffer, "%f", Tenths{count}.value());
+  const std::string theirs(buffer, static_cast<std::size_t>(length));
   const std::string ours = fixedText(Tenths{count});
-  if (ours.size() != static_cast<std::size_t>(length) ||
-      std::memcmp(ours.data(), buffer, ours.size()) != 0) {
-    mismatch = {true, count, ours, std::string(buffer, static_cast<std::size_t>(length))};
+  if (ours != theirs) {
+    mismatch = {true, count, "fixedText \"" + ours + "\"", theirs};
+    return;
   }
+  const DecimalSeparator separator = textSeparator(false);
+  const std::string c = charTexts(
+      theirs, fixedLength(Tenths{count}, separator),
+      [&](char* slot) { return SlotWriter(separator).fixed(slot, Tenths{count}); },
+      [&](char* out) { return spellFixed(out, Tenths{count}, separator); });
+  if (!c.empty()) mismatch = {true, count, c, theirs};
 }
 
 // The locale, and the separator it must have for the comparison to mean what it claims.
@@ -94,8 +123,8 @@ TEST_P(ExhaustiveFixedText, EveryReachableCountMatchesPrintf) {
   };
   const std::size_t size = static_cast<std::size_t>(kHighest - kLowest) + 1;
   const Mismatch m = inEveryThread(GetParam().name, counts, size, compareFixed);
-  EXPECT_FALSE(m.found) << "count " << m.count << ": fixedText \"" << m.ours << "\", printf \""
-                        << m.theirs << "\"";
+  EXPECT_FALSE(m.found) << "count " << m.count << ": ours " << m.ours << ", printf \"" << m.theirs
+                        << "\"";
 }
 
 TEST_P(ExhaustiveFixedText, SeededSampleOfAll32BitCountsMatchesPrintf) {
@@ -112,8 +141,8 @@ TEST_P(ExhaustiveFixedText, SeededSampleOfAll32BitCountsMatchesPrintf) {
        99999999, 100000000, -99999999, -100000000, 9999999, 10000000, -9999999, -10000000});
   const auto counts = [&](std::size_t i) { return sample[i]; };
   const Mismatch m = inEveryThread(GetParam().name, counts, sample.size(), compareFixed);
-  EXPECT_FALSE(m.found) << "count " << m.count << ": fixedText \"" << m.ours << "\", printf \""
-                        << m.theirs << "\"";
+  EXPECT_FALSE(m.found) << "count " << m.count << ": ours " << m.ours << ", printf \"" << m.theirs
+                        << "\"";
 }
 
 // C: a point; de_DE: a comma; ps_AF: U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.
@@ -129,9 +158,15 @@ INSTANTIATE_TEST_SUITE_P(Locales, ExhaustiveFixedText,
 
 TEST(ExhaustiveIntegerText, ReachableRangeAndExtremesMatchToString) {
   const auto compare = [](std::int32_t n, Mismatch& mismatch) {
-    const std::string ours = integerText(n);
     const std::string theirs = std::to_string(n);
-    if (ours != theirs) mismatch = {true, n, ours, theirs};
+    const std::string text = integerText(n);
+    const std::string ours = text != theirs
+                                 ? "integerText \"" + text + "\""
+                                 : charTexts(
+                                       theirs, integerLength(n),
+                                       [&](char* slot) { return SlotWriter::integer(slot, n); },
+                                       [&](char* out) { return spellInteger(out, n); });
+    if (!ours.empty()) mismatch = {true, n, ours, theirs};
   };
   const auto counts = [](std::size_t i) {
     return static_cast<std::int32_t>(kLowest + static_cast<std::int64_t>(i));
@@ -149,8 +184,7 @@ TEST(ExhaustiveIntegerText, ReachableRangeAndExtremesMatchToString) {
                                    1000000000};
   for (std::int32_t n : extremes)
     if (!m.found) compare(n, m);
-  EXPECT_FALSE(m.found) << m.count << ": integerText \"" << m.ours << "\", to_string \"" << m.theirs
-                        << "\"";
+  EXPECT_FALSE(m.found) << m.count << ": ours " << m.ours << ", to_string \"" << m.theirs << "\"";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/reductions.h"
+#include "text/text.h"
 
 namespace corvane {
 namespace {
@@ -78,6 +79,68 @@ TEST(TextForms, FixedTextPlacesSeparatorsOfAnyLength) {
       EXPECT_EQ(text.size(), std::strlen(text.c_str()));
     }
   }
+}
+
+// The writer fills a field's inline buffer first, so its length must be the string's own:
+// 15 (libstdc++, MSVC), 22 or 10 (libc++, 64- and 32-bit). Every text length from 8 to 18
+// bytes, on both sides of each buffer, with one- and two-byte separators.
+TEST(TextForms, TextsAreExactOnBothSidesOfTheInlineBuffer) {
+  EXPECT_EQ(text_detail::kShort, std::string().capacity());
+  const DecimalSeparator separators[] = {{".", 1}, {"\xd9\xab", 2}};
+  for (const DecimalSeparator& separator : separators) {
+    std::int32_t whole = 1;
+    for (int digits = 1; digits <= 9; ++digits, whole *= 10) {
+      for (std::int32_t n : {whole * 10 + 7, -(whole * 10 + 7), whole * 10 - 3}) {
+        std::string expected = printfFixed(n);
+        expected.replace(expected.find('.'), 1, separator.bytes, separator.length);
+        const std::string text = fixedText(Tenths{n}, separator);
+        EXPECT_EQ(text, expected) << n << " with a separator of " << separator.length << " bytes";
+        EXPECT_EQ(text.size(), std::strlen(text.c_str())) << n;
+      }
+      for (std::int32_t n : {whole, -whole, whole * 10 - 1, -(whole * 10 - 1)}) {
+        EXPECT_EQ(integerText(n), std::to_string(n));
+      }
+    }
+  }
+}
+
+// The C interface's writers give the C++ record's texts with the same separators, up to the
+// longest a slot holds: into a zeroed slot, leaving zeros after the NUL, and byte by byte into
+// exactly the measured length and its NUL.
+TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
+  const std::string longest(kMaxSeparator, '#');
+  const char* separators[] = {"", ".", ",", "\xd9\xab", "\xe2\x80\xa4\x2e", longest.c_str()};
+  const std::int32_t counts[] = {0,
+                                 5,
+                                 -5,
+                                 123,
+                                 -552,
+                                 99999999,
+                                 1000000000,
+                                 -1000000000,
+                                 22000000,
+                                 std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()};
+  for (const char* bytes : separators) {
+    const DecimalSeparator separator{bytes, std::strlen(bytes)};
+    const SlotWriter writer(separator);
+    for (std::int32_t n : counts) {
+      const std::string expected = fixedText(Tenths{n}, separator);
+      char slot[kTextSlot] = {};
+      EXPECT_EQ(writer.fixed(slot, Tenths{n}), expected.size()) << n;
+      EXPECT_EQ(std::string(slot), expected) << n << ", separator of " << separator.length;
+      EXPECT_EQ(std::string(slot + expected.size(), kTextSlot - expected.size()),
+                std::string(kTextSlot - expected.size(), '\0'))
+          << n << ": bytes after the NUL";
+      char exact[64];
+      std::memset(exact, 'x', sizeof exact);
+      ASSERT_EQ(fixedLength(Tenths{n}, separator), expected.size());
+      EXPECT_EQ(spellFixed(exact, Tenths{n}, separator), expected.size());
+      EXPECT_EQ(std::string(exact), expected);
+      EXPECT_EQ(exact[expected.size() + 1], 'x') << n << ": wrote past its NUL";
+    }
+  }
+  EXPECT_EQ(std::string(textSeparator(true).bytes), ".");
 }
 
 TEST(TextForms, IntegerTextMatchesToString) {

@@ -22,18 +22,11 @@ packages_for() {
 }
 
 install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-  done
-  ((${#missing[@]})) || return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  bash ci/deps.sh --packages "$@"
 }
 
-wine_prefix="$PWD/build/wineprefix"
+# The mingw64 preset's build folder holds its wine prefix (CORVANE_WINEPREFIX's default).
+wine_prefix="$PWD/build/mingw64/wineprefix"
 wine_init() {
   # Once per prefix, before the tests start wine in parallel.
   [ -f "$wine_prefix/system.reg" ] && return 0

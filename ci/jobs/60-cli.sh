@@ -43,7 +43,7 @@ fi
 echo "--- --jobs 1 and --jobs $(nproc) outputs identical"
 
 cmake --install build/release --prefix "$work/prefix" --component Runtime >/dev/null
-for f in bin/corvane share/man/man1/corvane.1; do
+for f in bin/corvane share/man/man1/corvane.1 share/bash-completion/completions/corvane; do
   [ -f "$work/prefix/$f" ] || { echo "60-cli: install lacks $f" >&2; exit 1; }
 done
 warnings=$(MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/corvane.1" 2>&1 >/dev/null)
@@ -52,4 +52,4 @@ if [ -n "$warnings" ]; then
   echo "$warnings" >&2
   exit 1
 fi
-echo "--- installed bin/corvane and share/man/man1/corvane.1"
+echo "--- installed bin/corvane, its man page and its bash completion"

@@ -1,60 +1,72 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Install, consumers and Debian packages. The package workflow builds for /usr, runs every test
-# including the consumer tests (scratch install, then the examples through the CMake package,
-# pkg-config and run-time loading) and makes the .deb files. Then the packages are checked
-# against the installed tree, installed with dpkg, built against, and removed again.
+# The Debian packages: one dpkg-buildpackage build (debian/rules: Debian's hardening flags, the
+# core suite, the frozen table and the release checks), lintian (errors and warnings fail,
+# info tags are printed), then the packages installed with dpkg, the examples built against
+# them through the CMake package and pkg-config, and everything purged again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-
-cmake --workflow --preset package
-
-build=build/package
-prefix=$build/tests/consumer/prefix
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-runtime_deb=$(echo "$build"/libcorvane1_*.deb)
-dev_deb=$(echo "$build"/libcorvane-dev_*.deb)
 fail() { echo "70-package: $*" >&2; exit 1; }
-[ -f "$runtime_deb" ] && [ -f "$dev_deb" ] || fail "expected one libcorvane1 and one libcorvane-dev package"
+# Installed, half-installed or with its configuration files left: dpkg knows the package.
+known() {
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) || return 1
+  [ -n "$status" ] && [ "$status" != not-installed ]
+}
 
-# Every installed file (the tool and its man page too, where they are built) is in exactly one
-# package, and the split is the right one.
-contents() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||'; }
-installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
-packaged=$( (contents "$runtime_deb"; contents "$dev_deb") | sort)
-[ "$installed" = "$packaged" ] || fail "packages and install differ:
-$(diff <(echo "$installed") <(echo "$packaged"))"
-contents "$runtime_deb" | grep -qx 'lib/.*/libCorvane\.so\.1' || fail "libcorvane1 lacks libCorvane.so.1"
-contents "$runtime_deb" | grep -q -e 'include/' -e 'pkgconfig/' -e 'cmake/' -e 'libCorvane\.so$' &&
-  fail "libcorvane1 carries development files"
-contents "$dev_deb" | grep -q 'libCorvane\.so\.' && fail "libcorvane-dev carries the runtime library"
+debs=build/deb
+rm -rf "$debs"
+mkdir -p "$debs"
+dpkg-buildpackage -b --no-sign \
+  --buildinfo-option="-u$debs" --buildinfo-file="$debs/corvane.buildinfo" \
+  --changes-option="-u$debs" --changes-file="$debs/corvane.changes"
 
-deb_version=$(dpkg-deb -f "$runtime_deb" Version)
-[ "${deb_version%-*}" = "$version" ] || fail "libcorvane1 is version $deb_version, the project $version"
-dpkg-deb -f "$dev_deb" Depends | grep -qF "libcorvane1 (= $deb_version)" ||
-  fail "libcorvane-dev does not depend on libcorvane1 (= $deb_version)"
-dpkg-deb -f "$runtime_deb" Depends | grep -q 'libstdc++6' || fail "libcorvane1 has no shlibdeps Depends"
-echo "--- packages: $(basename "$runtime_deb") $(basename "$dev_deb")"
-for deb in "$runtime_deb" "$dev_deb"; do dpkg-deb -f "$deb" Package Version Depends; done
+mapfile -t packages < <(sed -n 's/^Package: *//p' debian/control)
+version=$(dpkg-parsechangelog -S Version)
+arch=$(dpkg --print-architecture)
+files=()
+for p in "${packages[@]}"; do
+  deb="$debs/${p}_${version}_${arch}.deb"
+  [ -f "$deb" ] || fail "$deb was not built"
+  files+=("$deb")
+  echo "--- $(dpkg-deb -f "$deb" Package Version Section Multi-Arch Depends | tr '\n' ' ')"
+done
 
-# The real install. Only on a machine where dpkg may be used and neither package is already
-# there: a Corvane installed by its owner is left alone.
+# As root (CI) lintian says it would rather not be; that line is no tag and fails nothing.
+lintian --pedantic --display-info --display-experimental --fail-on error,warning \
+  "$debs/corvane.changes"
+echo "--- lintian: no errors or warnings"
+
+# Each library package holds its one shared object under its SONAME and nothing to build
+# with; the C library's needs no C++ runtime.
+contents() { dpkg-deb -c "$debs/${1}_${version}_${arch}.deb" | awk '$1 !~ /^d/ { print $6 }'; }
+for lib in libcorvane1:libCorvane libcorvane-c1:libcorvane_c; do
+  p=${lib%%:*} so=${lib#*:}
+  contents "$p" | grep -qx "\./usr/lib/[^/]*/$so\.so\.1" || fail "$p lacks $so.so.1"
+  contents "$p" | grep -v -e "/$so\.so\.1" -e '^\./usr/share/doc/' &&
+    fail "$p carries more than $so.so.1"
+done
+dpkg-deb -f "$debs/libcorvane-c1_${version}_${arch}.deb" Depends | grep -q 'libstdc++' &&
+  fail "libcorvane-c1 depends on the C++ runtime"
+
+# The real install, where dpkg may be used and no Corvane package is installed already (one
+# installed by the machine's owner is left alone).
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ -n "$sudo" ] && ! sudo -n true 2>/dev/null; then
-  echo "--- dpkg -i skipped: not root and no sudo"
+  echo "--- install skipped: not root and no sudo"
   exit 0
 fi
-for p in libcorvane1 libcorvane-dev; do
-  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    echo "--- dpkg -i skipped: $p is already installed"
+for p in "${packages[@]}"; do
+  if known "$p"; then
+    echo "--- install skipped: $p is already installed"
     exit 0
   fi
 done
-$sudo dpkg -i "$runtime_deb" "$dev_deb"
-trap '$sudo dpkg --purge libcorvane-dev libcorvane1 >/dev/null' EXIT
+$sudo dpkg -i "${files[@]}"
+trap '$sudo dpkg --purge "${packages[@]}" >/dev/null' EXIT
 
-consumer=$build/deb-consumer
+consumer=build/deb-consumer
 rm -rf "$consumer"
 mkdir -p "$consumer"
 expected=$'bmi 22.800000\nfat % 17.700000'
@@ -63,14 +75,29 @@ cmake -S examples -B "$consumer/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev
 grep -qx "Corvane_DIR:PATH=/usr/lib/.*cmake/Corvane" "$consumer/cmake/CMakeCache.txt" ||
   fail "find_package(Corvane) did not find the packaged config"
 cmake --build "$consumer/cmake" >/dev/null
-c++ examples/host.cpp -o "$consumer/pkg_config_host" $(pkg-config --cflags --libs corvane)
+# The packaged corvane.pc names /usr outright, so pkg-config drops the system include folder.
+cflags=$(pkg-config --cflags corvane)
+[ -z "$cflags" ] || fail "pkg-config --cflags corvane gives '$cflags'"
+[ -z "$(pkg-config --cflags corvane-c)" ] || fail "corvane-c.pc does not name /usr outright"
+c++ -std=c++11 -Wall -Wextra -pedantic -Werror examples/host.cpp -o "$consumer/pkg_config_host" \
+  $(pkg-config --libs corvane)
+cc -std=c99 -Wall -Wextra -pedantic -Werror examples/c/host.c -o "$consumer/pkg_config_c_host" \
+  $(pkg-config --libs corvane-c)
 for host in "$consumer/cmake/corvane_example_host" "$consumer/cmake/corvane_load_host" \
-            "$consumer/pkg_config_host"; do
+            "$consumer/cmake/corvane_c_example_host" "$consumer/cmake/corvane_c_load_host" \
+            "$consumer/pkg_config_host" "$consumer/pkg_config_c_host"; do
   out=$("$host")
   [ "${out:0:${#expected}}" = "$expected" ] || fail "$host printed: $out"
   echo "--- $(basename "$host") against the packages: ok"
 done
-if command -v corvane >/dev/null && [ "$(command -v corvane)" = /usr/bin/corvane ]; then
-  corvane --version | grep -qF "$version" || fail "corvane --version does not print $version"
-  echo "--- corvane --version: ok"
-fi
+[ "$(command -v corvane)" = /usr/bin/corvane ] || fail "corvane is not /usr/bin/corvane"
+corvane --version | grep -q "^corvane ${version%-*} " || fail "corvane --version does not say ${version%-*}"
+corvane compute -w 70 -H 175 -a 30 -i 500 -s m >/dev/null || fail "the packaged corvane fails"
+echo "--- corvane ${version%-*} from the package: ok"
+
+$sudo dpkg --purge "${packages[@]}"
+trap - EXIT
+for p in "${packages[@]}"; do
+  ! known "$p" || fail "$p is still known to dpkg after the purge"
+done
+echo "--- purged: ${packages[*]}"

@@ -112,8 +112,8 @@ inline char* put(char* out, const char* text, std::size_t n) {
 
 inline char* put(char* out, std::string_view text) { return put(out, text.data(), text.size()); }
 
-char* putCsvField(char* out, std::string_view value) {
-  if (!needsCsvQuotes(value)) return put(out, value);
+char* putCsvField(char* out, std::string_view value, char delimiter) {
+  if (!needsCsvQuotes(value, delimiter)) return put(out, value);
   *out++ = '"';
   for (char c : value) {
     if (c == '"') *out++ = '"';
@@ -144,6 +144,21 @@ char* putJsonString(char* out, std::string_view text) {
   return out;
 }
 
+// The number a result's text shows, as analysts and JSON write it: "17.700000" as 17.7,
+// "0.000000" as 0, "-5.900000" as -5.9, "1555" as it is. separator is the one the library
+// wrote (the locale's); every fixed text is a whole number of tenths.
+char* putNumber(char* out, std::string_view text, std::string_view separator) {
+  const std::size_t at = text.find(separator);
+  if (at == std::string_view::npos) return put(out, text);
+  out = put(out, text.data(), at);
+  const char tenth = text[at + separator.size()];
+  if (tenth != '0') {
+    *out++ = '.';
+    *out++ = tenth;
+  }
+  return out;
+}
+
 std::string jsonKey(std::string_view name) {
   std::string key(name.size() * 6 + 3, '\0');
   char* end = putJsonString(key.data(), name);
@@ -152,10 +167,32 @@ std::string jsonKey(std::string_view name) {
   return key;
 }
 
+}  // namespace
+
+// How rows are written: the format, the delimiter, and the results as texts or numbers.
+struct RowForm {
+  bool json = false;
+  char delimiter = ',';
+  char inputDelimiter = ',';
+  bool numbers = false;          // results as numbers (17.7) rather than the library's texts
+  std::string decimalSeparator;  // what the library writes in its fixed texts
+};
+
+namespace {
+
 // One output row, CSV or JSON Lines, with the same columns in the same order.
 class RowWriter {
  public:
-  RowWriter(const Layout& layout, bool json) : layout_(layout), json_(json) {
+  RowWriter(const Layout& layout, const RowForm& form)
+      : layout_(layout),
+        json_(form.json),
+        delimiter_(form.delimiter),
+        copyPlain_(form.delimiter == form.inputDelimiter),
+        numbers_(form.numbers),
+        separator_(form.decimalSeparator),
+        // Under a locale whose separator is the delimiter ("17,700000"), texts need quotes.
+        quoteResults_(!form.json && !form.numbers &&
+                      needsCsvQuotes(form.decimalSeparator, form.delimiter)) {
     std::vector<std::size_t> order(layout_.carried);
     for (std::size_t column : layout_.inputColumn) order.push_back(column);
     for (std::size_t column : order) {
@@ -189,34 +226,46 @@ class RowWriter {
   }
 
   // record is the parsed row, recordSize the bytes it took in the input: no field is longer.
-  // r is null unless the status is ok.
+  // r is null unless the status is ok; m, when set, holds the inputs that parsed as numbers,
+  // which JSON writes as numbers.
   void row(OutputBuffer& buffer, const Record& record, std::size_t recordSize,
-           const std::string_view (&inputs)[kInputCount], const BodyfatResults* r,
-           Outcome::Status status, std::string_view detail) const {
+           const std::string_view (&inputs)[kInputCount], const Measurement* m,
+           const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
     // Texts grow at most sixfold (JSON escapes), each of the sixteen results is short, and
     // every field has its separator and quotes.
     constexpr std::size_t kResultRoom = 16 * 24;
     const std::size_t fields = layout_.carried.size() + kInputCount + kResultFields.size() + 3;
     char* out = buffer.reserve(keysSize_ + 6 * (recordSize + detail.size()) + 3 * fields +
                                kResultRoom + 64);
-    out = json_ ? row_<true>(out, record, inputs, r, status, detail)
-                : row_<false>(out, record, inputs, r, status, detail);
+    if (json_) {
+      out = numbers_ ? row_<true, kNumbers>(out, record, inputs, m, r, status, detail)
+                     : row_<true, kTexts>(out, record, inputs, m, r, status, detail);
+    } else {
+      out = numbers_        ? row_<false, kNumbers>(out, record, inputs, m, r, status, detail)
+            : quoteResults_ ? row_<false, kQuotedTexts>(out, record, inputs, m, r, status, detail)
+                            : row_<false, kTexts>(out, record, inputs, m, r, status, detail);
+    }
     buffer.commit(out);
   }
 
  private:
-  template <bool kJson>
+  // How the sixteen results go out; a template argument, so the loop over them has no branch.
+  enum ResultForm { kTexts, kQuotedTexts, kNumbers };
+
+  template <bool kJson, ResultForm kForm>
   char* row_(char* out, const Record& record, const std::string_view (&inputs)[kInputCount],
-             const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
+             const Measurement* m, const BodyfatResults* r, Outcome::Status status,
+             std::string_view detail) const {
     const std::string* key = keys_.data();
-    if (!kJson && record.plain && record.fields.size() == layout_.names.size()) {
+    const char comma = kJson ? ',' : delimiter_;
+    if (!kJson && copyPlain_ && record.plain && record.fields.size() == layout_.names.size()) {
       // A plain record's fields need no quotes in CSV, and lie in the input one after the
       // other with their commas: columns that stay neighbours go out as one copy.
       for (const Run& run : runs_) {
         const char* first = record.fields[run.first].data();
         const std::string_view last = record.fields[run.first + run.count - 1];
         out = put(out, first, static_cast<std::size_t>(last.data() + last.size() - first));
-        *out++ = ',';
+        *out++ = comma;
       }
     } else {
       if (kJson) *out++ = '{';
@@ -224,22 +273,37 @@ class RowWriter {
         const std::string_view value =
             column < record.fields.size() ? record.fields[column] : std::string_view();
         out = value_<kJson>(out, key, value);
-        *out++ = ',';
+        *out++ = comma;
       }
-      for (const std::string_view& input : inputs) {
-        out = value_<kJson>(out, key, input);
-        *out++ = ',';
+      for (int i = 0; i < kInputCount; ++i) {
+        if (kJson && m && m->parsed[i]) {
+          out = put(out, *key++);
+          out = i == kWeight ? std::to_chars(out, out + 32, m->weight).ptr
+                             : std::to_chars(out, out + 32, m->integer(Input(i))).ptr;
+        } else {
+          out = value_<kJson>(out, key, inputs[i]);
+        }
+        *out++ = comma;
       }
     }
     for (const ResultField& field : kResultFields) {
-      // The library's texts are digits, a sign and a point: never anything to quote or escape.
-      if (kJson) {
-        out = put(out, *key++);
-        *out++ = '"';
+      // The library's texts are digits, a sign and the locale's separator: nothing to escape
+      // in JSON, and in CSV nothing to quote unless the separator is the delimiter.
+      if (kJson) out = put(out, *key++);
+      if (kForm == kNumbers) {
+        if (r) {
+          out = putNumber(out, r->*field.member, separator_);
+        } else if (kJson) {
+          out = put(out, "null", 4);
+        }
+      } else if (kForm == kQuotedTexts) {
+        if (r) out = putCsvField(out, r->*field.member, delimiter_);
+      } else {
+        if (kJson) *out++ = '"';
+        if (r) out = put(out, r->*field.member);
+        if (kJson) *out++ = '"';
       }
-      if (r) out = put(out, r->*field.member);
-      if (kJson) *out++ = '"';
-      *out++ = ',';
+      *out++ = comma;
     }
     if (kJson) out = put(out, *key++);
     if (r) {
@@ -247,7 +311,7 @@ class RowWriter {
     } else if (kJson) {
       out = put(out, "null", 4);
     }
-    *out++ = ',';
+    *out++ = comma;
     // The status names need neither quotes nor escapes; an ok row has no detail.
     if (kJson) {
       out = put(out, *key++);
@@ -255,7 +319,7 @@ class RowWriter {
     }
     out = put(out, kStatusNames[status]);
     if (kJson) *out++ = '"';
-    *out++ = ',';
+    *out++ = comma;
     if (kJson || !detail.empty()) out = value_<kJson>(out, key, detail);
     if (kJson) *out++ = '}';
     *out++ = '\n';
@@ -264,14 +328,14 @@ class RowWriter {
 
   template <bool kJson>
   char* value_(char* out, const std::string*& key, std::string_view value) const {
-    if (!kJson) return putCsvField(out, value);
+    if (!kJson) return putCsvField(out, value, delimiter_);
     out = put(out, *key++);
     return putJsonString(out, value);
   }
 
   void column_(std::string& out, std::string_view name) const {
-    appendCsvField(out, name);
-    out += ',';
+    appendCsvField(out, name, delimiter_);
+    out += delimiter_;
   }
 
   // Input columns first to first + count - 1, which the output has side by side too.
@@ -282,12 +346,24 @@ class RowWriter {
 
   const Layout& layout_;
   bool json_;
+  char delimiter_;
+  bool copyPlain_;  // input and output share the delimiter: plain fields go out as they came
+  bool numbers_;
+  std::string separator_;
+  bool quoteResults_;
   std::vector<Run> runs_;          // the output's carried and input columns, in runs
   std::vector<std::string> keys_;  // JSON: each column's "name": in output order
   std::size_t keysSize_ = 0;
 };
 
-void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Chunk& chunk) {
+// How input rows are read: their delimiter, and whether "70,5" means 70.5.
+struct RowInput {
+  char delimiter = ',';
+  bool decimalComma = false;
+};
+
+void processChunk(const Layout& layout, const RowInput& input, const RowWriter& writer, bool strict,
+                  Chunk& chunk) {
   chunk.output.clear();
   chunk.counts = Counts();
   chunk.stopMessage.clear();
@@ -295,36 +371,46 @@ void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Ch
   char* p = chunk.input.data();
   char* end = p + chunk.input.size();
   std::uint64_t line = chunk.firstLine;
+  std::string pointed[kInputCount];  // reused from row to row
+  std::string_view pointedTexts[kInputCount];
   while (p != end) {
     const std::uint64_t recordLine = line;
     char* const recordStart = p;
-    parseRecord(p, end, record, line);
+    parseRecord(p, end, record, line, input.delimiter);
     if (record.blank) continue;
     const std::size_t recordSize = static_cast<std::size_t>(p - recordStart);
     std::string_view inputs[kInputCount];
     inputTexts(layout, record, inputs);
+    // The texts as written go to the output; with a decimal comma they are read as points.
+    if (input.decimalComma) {
+      for (int i = 0; i < kInputCount; ++i)
+        pointedTexts[i] = withDecimalPoint(inputs[i], pointed[i]);
+    }
+    const std::string_view(&texts)[kInputCount] = input.decimalComma ? pointedTexts : inputs;
 
     // The usual row: well formed, five numbers in range. No message is built for it.
     Measurement m;
     if (record.error.empty() && record.fields.size() == layout.names.size() &&
-        readyForLibrary(inputs, m)) {
+        readyForLibrary(texts, m)) {
       const std::unique_ptr<BodyfatResults> r(callLibrary(m));
       if (r->sex != 0) {
         ++chunk.counts.rows;
         ++chunk.counts.ok;
-        writer.row(chunk.output, record, recordSize, inputs, r.get(), Outcome::ok, {});
+        writer.row(chunk.output, record, recordSize, inputs, &m, r.get(), Outcome::ok, {});
         continue;
       }
     }
 
     Outcome outcome;
+    Measurement parsed;
+    const Measurement* numbers = nullptr;  // set once the texts have been parsed
     std::string problem = recordProblem(layout, record);
     if (problem.empty()) {
-      outcome = evaluate(inputs);
-      if (outcome.status == Outcome::invalid) problem = std::move(outcome.detail);
-    } else {
-      outcome.status = Outcome::invalid;
+      problem = parseMeasurement(texts, parsed);
+      numbers = &parsed;
+      if (problem.empty()) outcome = evaluate(parsed);
     }
+    if (!problem.empty()) outcome.status = Outcome::invalid;
     if (outcome.status == Outcome::invalid) {
       outcome.detail = "line " + std::to_string(recordLine) + ": " + problem;
     }
@@ -339,8 +425,8 @@ void processChunk(const Layout& layout, const RowWriter& writer, bool strict, Ch
     if (outcome.status == Outcome::ok) ++chunk.counts.ok;
     if (outcome.status == Outcome::rejected) ++chunk.counts.rejected;
     if (outcome.status == Outcome::invalid) ++chunk.counts.invalid;
-    writer.row(chunk.output, record, recordSize, inputs, outcome.record.get(), outcome.status,
-               outcome.detail);
+    writer.row(chunk.output, record, recordSize, inputs, numbers, outcome.record.get(),
+               outcome.status, outcome.detail);
   }
 }
 
@@ -385,11 +471,12 @@ class Progress {
 class Pipeline {
  public:
   Pipeline(ChunkReader& reader, OutputFile& output, Progress& progress, const Layout& layout,
-           const RowWriter& rowWriter, bool strict, std::size_t poolSize)
+           const RowInput& rowInput, const RowWriter& rowWriter, bool strict, std::size_t poolSize)
       : reader_(reader),
         output_(output),
         progress_(progress),
         layout_(layout),
+        rowInput_(rowInput),
         rowWriter_(rowWriter),
         strict_(strict),
         done_(poolSize, nullptr) {
@@ -431,7 +518,7 @@ class Pipeline {
         changed_.wait(lock, [&] { return started_; });
       }
       while (Chunk* chunk = nextChunk()) {
-        if (!stopping()) processChunk(layout_, rowWriter_, strict_, *chunk);
+        if (!stopping()) processChunk(layout_, rowInput_, rowWriter_, strict_, *chunk);
         handIn(chunk);
       }
     } catch (...) {
@@ -547,6 +634,7 @@ class Pipeline {
   OutputFile& output_;
   Progress& progress_;
   const Layout& layout_;
+  const RowInput& rowInput_;
   const RowWriter& rowWriter_;
   const bool strict_;
 
@@ -575,29 +663,36 @@ class Pipeline {
 
 int runBatch(const BatchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
+  const InputForm inputForm = options.in.form(false);  // a bad --column before any file is touched
   InputFile input(options.input);
   if (isSameFile(options.output, input.fd())) {
     throw Failure{exit_status::usage, "the output " + options.output + " is the input file"};
   }
   OutputFile output(options.output);
-  ChunkReader reader(input.fd(), kBlockSize, kMaxRowsPerChunk);
+  ChunkReader reader(input.fd(), kBlockSize, kMaxRowsPerChunk, options.in.encoding());
 
   std::string first;
   std::uint64_t firstLine = 0;
-  std::uint64_t headerLines = 0;
-  if (!reader.next(first, firstLine)) {
-    throw Failure{exit_status::data, "the input has no header row"};
-  }
-  const Layout layout = readHeader(first, headerLines);
-  const RowWriter rowWriter(layout, options.format == "jsonl");
+  RowInput rowInput;
+  const Layout layout = readInputHeader(reader, inputForm, first, firstLine, rowInput.delimiter);
+  rowInput.decimalComma = options.in.decimalComma || rowInput.delimiter == ';';
+  if (!options.quiet) reportInputForm(stderr, "batch", options.in, rowInput.delimiter, reader);
+  RowForm form;
+  form.json = options.format == "jsonl";
+  form.inputDelimiter = rowInput.delimiter;
+  form.delimiter = rowInput.delimiter;
+  if (!options.outputDelimiter.empty()) delimiterFromName(options.outputDelimiter, form.delimiter);
+  form.numbers = options.numbers;
+  form.decimalSeparator = libraryDecimalSeparator();
+  const RowWriter rowWriter(layout, form);
   output.write(rowWriter.header());
 
   Progress progress(!options.quiet && isTerminal(2), input.size());
   // Two chunks per thread: one being computed, one done and waiting for its turn to be
   // written, so threads seldom wait for a free chunk.
-  Pipeline pipe(reader, output, progress, layout, rowWriter, options.strict,
+  Pipeline pipe(reader, output, progress, layout, rowInput, rowWriter, options.strict,
                 2 * static_cast<std::size_t>(options.jobs));
-  pipe.setFirstChunk(first, firstLine + headerLines);
+  pipe.setFirstChunk(first, firstLine);
 
   std::vector<std::thread> threads;
   try {

@@ -5,7 +5,9 @@
 #define CORVANE_CLI_COMMANDS_H
 
 #include <string>
+#include <vector>
 
+#include "input_options.h"
 #include "measurement.h"
 
 namespace corvane::cli {
@@ -20,6 +22,9 @@ struct BatchOptions {
   std::string input = "-";
   std::string output = "-";
   std::string format = "csv";
+  InputOptions in;
+  std::string outputDelimiter;  // "" keeps the input's
+  bool numbers = false;
   unsigned jobs = 1;
   bool strict = false;
   bool quiet = false;
@@ -28,6 +33,9 @@ int runBatch(const BatchOptions& options);
 
 struct CheckOptions {
   std::string input;
+  InputOptions in;
+  std::string format = "text";
+  std::vector<std::string> tolerances;  // X, or FIELD=X
 };
 int runCheck(const CheckOptions& options);
 

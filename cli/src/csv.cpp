@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "exit_status.h"
 #include "io.h"
@@ -26,8 +27,28 @@ constexpr ByteSet byteSet(std::string_view bytes) {
 }
 
 // A table lookup per byte instead of a chain of comparisons: these loops see every input byte.
-constexpr ByteSet kUnquotedFieldStops = byteSet(",\n\"\r");
-constexpr ByteSet kCsvSpecial = byteSet(",\"\n\r");
+// One table per delimiter: what ends an unquoted field, and what makes a field need quotes.
+struct DelimiterTables {
+  ByteSet unquotedFieldStops;
+  ByteSet csvSpecial;
+};
+constexpr DelimiterTables kComma = {byteSet(",\n\"\r"), byteSet(",\"\n\r")};
+constexpr DelimiterTables kSemicolon = {byteSet(";\n\"\r"), byteSet(";\"\n\r")};
+constexpr DelimiterTables kTab = {byteSet("\t\n\"\r"), byteSet("\t\"\n\r")};
+constexpr DelimiterTables kBar = {byteSet("|\n\"\r"), byteSet("|\"\n\r")};
+
+const DelimiterTables& tablesFor(char delimiter) {
+  switch (delimiter) {
+    case ';':
+      return kSemicolon;
+    case '\t':
+      return kTab;
+    case '|':
+      return kBar;
+    default:
+      return kComma;
+  }
+}
 
 bool in(const ByteSet& set, char c) { return set[static_cast<unsigned char>(c)]; }
 
@@ -54,8 +75,8 @@ const char* lastLineEnd(const char* begin, const char* end) {
 // The usual record: unquoted fields, no CR but in a CRLF line end. Its field ends are found
 // sixteen bytes at a time. Returns false, leaving p as it was, for any other record and near
 // the end of the chunk; parseRecord then reads it byte by byte.
-bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
-  const __m128i comma = _mm_set1_epi8(',');
+bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter) {
+  const __m128i comma = _mm_set1_epi8(delimiter);
   const __m128i newline = _mm_set1_epi8('\n');
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -78,7 +99,7 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines)
       else
         fields.push_back(value);
       ++count;
-      if (*stop == ',') {
+      if (*stop == delimiter) {
         field = stop + 1;
         continue;
       }
@@ -96,11 +117,48 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines)
 
 }  // namespace
 
-ChunkReader::ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords)
-    : fd_(fd), blockSize_(blockSize), maxRecords_(maxRecords) {}
+ChunkReader::ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords, Encoding encoding)
+    : fd_(fd), blockSize_(blockSize), maxRecords_(maxRecords), encoding_(encoding) {}
 
-// One read of up to size bytes, appended to data.
+void ChunkReader::putBack(std::string& data, std::uint64_t firstLine) {
+  data += carry_;
+  carry_.swap(data);
+  data.clear();
+  nextLine_ = firstLine;
+}
+
+// One read of up to size bytes, appended to data (decoded, unless the input is UTF-8).
 void ChunkReader::fill(std::string& data, std::size_t size) {
+  if (!started_ || decoder_) {
+    // The first bytes decide the encoding: enough of them for any byte order mark.
+    do {
+      const std::size_t old = raw_.size();
+      raw_.resize(old + size);
+      const long long n = readSome(fd_, &raw_[old], size);
+      if (n < 0) {
+        const int error = errno;
+        raw_.resize(old);
+        throw Failure{exit_status::ioError,
+                      std::string("cannot read the input: ") + std::strerror(error)};
+      }
+      raw_.resize(old + static_cast<std::size_t>(n));
+      bytesRead_ += static_cast<std::uint64_t>(n);
+      if (n == 0) eof_ = true;
+    } while (!started_ && raw_.size() < 3 && !eof_);
+    if (!started_) {
+      started_ = true;
+      encoding_ = encodingFromStart(raw_, encoding_);
+      if (encoding_ != Encoding::utf8) decoder_ = std::make_unique<Decoder>(encoding_);
+    }
+    if (decoder_) {
+      decoder_->decode(raw_.data(), raw_.size(), data);
+      if (eof_) decoder_->finish(data);
+    } else {
+      data += raw_;
+    }
+    raw_.clear();
+    return;
+  }
   const std::size_t old = data.size();
   data.resize(old + size);
   const long long n = readSome(fd_, &data[old], size);
@@ -144,7 +202,7 @@ void ChunkReader::scan(const std::string& chunk) {
     if (boundary_ == size && lineEnds != 0)
       state_ = State::fieldStart;
     else
-      state_ = data[size - 1] == ',' ? State::fieldStart : State::unquoted;
+      state_ = data[size - 1] == delimiter_ ? State::fieldStart : State::unquoted;
     scanned_ = size;
     return;
   }
@@ -152,12 +210,12 @@ void ChunkReader::scan(const std::string& chunk) {
     const char c = data[i];
     switch (state_) {
       case State::fieldStart:
-        state_ = c == '"'                ? State::quoted
-                 : c == ',' || c == '\n' ? State::fieldStart
-                                         : State::unquoted;
+        state_ = c == '"'                       ? State::quoted
+                 : c == delimiter_ || c == '\n' ? State::fieldStart
+                                                : State::unquoted;
         break;
       case State::unquoted:
-        if (c == ',' || c == '\n') state_ = State::fieldStart;
+        if (c == delimiter_ || c == '\n') state_ = State::fieldStart;
         break;
       case State::quoted: {
         // Inside quotes only a quote matters: jump to the next one.
@@ -167,9 +225,9 @@ void ChunkReader::scan(const std::string& chunk) {
         break;
       }
       case State::quoteInQuoted:
-        state_ = c == '"'                ? State::quoted
-                 : c == ',' || c == '\n' ? State::fieldStart
-                                         : State::unquoted;
+        state_ = c == '"'                       ? State::quoted
+                 : c == delimiter_ || c == '\n' ? State::fieldStart
+                                                : State::unquoted;
         break;
     }
     if (c == '\n' && state_ == State::fieldStart) {
@@ -211,7 +269,7 @@ bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
   return true;
 }
 
-void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
+void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter) {
   record.error.clear();
   record.blank = false;
   record.plain = true;
@@ -223,8 +281,9 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
     return;
   }
 #if defined(__SSE2__)
-  if (parsePlainRecord(p, end, record, lines)) return;
+  if (parsePlainRecord(p, end, record, lines, delimiter)) return;
 #endif
+  const ByteSet& stops = tablesFor(delimiter).unquotedFieldStops;
   record.fields.clear();
   for (;;) {
     char* start = p;
@@ -249,7 +308,7 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
       }
       if (!closed) record.error = "an unterminated quoted field";
       // Text between the closing quote and the next separator is kept, but marks the row.
-      while (p != end && *p != ',' && *p != '\n') {
+      while (p != end && *p != delimiter && *p != '\n') {
         if (*p == '\r' && p + 1 != end && p[1] == '\n') {
           ++p;
           break;
@@ -259,8 +318,8 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
       }
     } else {
       for (;;) {
-        while (p != end && !in(kUnquotedFieldStops, *p)) ++p;
-        if (p == end || *p == ',' || *p == '\n') break;
+        while (p != end && !in(stops, *p)) ++p;
+        if (p == end || *p == delimiter || *p == '\n') break;
         if (*p == '\r' && p + 1 != end && p[1] == '\n') break;
         // A quote inside an unquoted field is kept, but marks the row; so is a lone CR.
         if (*p == '"' && record.error.empty()) record.error = "a quote inside an unquoted field";
@@ -281,15 +340,16 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines) {
   }
 }
 
-bool needsCsvQuotes(std::string_view value) {
+bool needsCsvQuotes(std::string_view value, char delimiter) {
+  const ByteSet& special = tablesFor(delimiter).csvSpecial;
   for (char c : value) {
-    if (in(kCsvSpecial, c)) return true;
+    if (in(special, c)) return true;
   }
   return false;
 }
 
-void appendCsvField(std::string& out, std::string_view value) {
-  if (!needsCsvQuotes(value)) {
+void appendCsvField(std::string& out, std::string_view value, char delimiter) {
+  if (!needsCsvQuotes(value, delimiter)) {
     out.append(value);
     return;
   }

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "encoding.h"
 
 namespace corvane::cli {
 
@@ -17,7 +20,18 @@ namespace corvane::cli {
 // output made from it; a single record longer than blockSize makes a chunk of its own.
 class ChunkReader {
  public:
-  ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords = 8192);
+  // The input's encoding (a byte order mark overrides it) is turned into UTF-8 as it is read.
+  ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords = 8192,
+              Encoding encoding = Encoding::utf8);
+
+  // The field delimiter; a quote opens a quoted field only after one. Set before next(), or
+  // after putBack().
+  void setDelimiter(char delimiter) { delimiter_ = delimiter; }
+
+  // Returns a chunk from next() (data, with its firstLine), unchanged, to be read again.
+  void putBack(std::string& data, std::uint64_t firstLine);
+
+  Encoding encoding() const { return encoding_; }  // known after the first next()
 
   // Fills data (reusing its capacity) with the next chunk of whole records and sets firstLine
   // to the line number of its first byte (1-based). Returns false at the end of the input.
@@ -38,6 +52,11 @@ class ChunkReader {
   int fd_;
   std::size_t blockSize_;
   std::size_t maxRecords_;
+  Encoding encoding_;
+  char delimiter_ = ',';
+  bool started_ = false;              // the first bytes have been read and the encoding is known
+  std::unique_ptr<Decoder> decoder_;  // null for UTF-8, which is read as it is
+  std::string raw_;                   // bytes read, not decoded yet
   std::string carry_;  // read past the end of the last chunk: the start of the next one
   // The scan of the chunk being built: how far, in which quoting state, how many records so
   // far and where the last of them ends.
@@ -61,13 +80,14 @@ struct Record {
 
 // Parses the record at p (inside a chunk from ChunkReader), unescaping quoted fields in place,
 // and advances p past its line end. Adds the newlines it passes (quoted ones too) to lines.
-void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines);
+// The delimiter is one of , ; tab |.
+void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter = ',');
 
-// Whether value must be quoted as a CSV field: it holds a comma, a quote or a line break.
-bool needsCsvQuotes(std::string_view value);
+// Whether value must be quoted as a CSV field: it holds the delimiter, a quote or a line break.
+bool needsCsvQuotes(std::string_view value, char delimiter = ',');
 
 // Appends value as one CSV field, quoted when needsCsvQuotes says so.
-void appendCsvField(std::string& out, std::string_view value);
+void appendCsvField(std::string& out, std::string_view value, char delimiter = ',');
 
 // Removes a UTF-8 byte order mark, which spreadsheets put before the header.
 void skipByteOrderMark(std::string& data);

@@ -18,9 +18,26 @@
 // Binary, or the C runtime turns every \n into \r\n and stops reading at a Ctrl-Z byte; not
 // inherited, as O_CLOEXEC gives on POSIX.
 constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+
+// Paths come in UTF-8 (see main.cpp); the narrow open would read them in the ANSI code page.
+static std::wstring widePath(const std::string& path) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(size > 0 ? static_cast<std::size_t>(size) : 1, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), size);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+static int openPath(const std::string& path, int flags, int mode = 0) {
+  return _wopen(widePath(path).c_str(), flags, mode);
+}
 #else
 #include <unistd.h>
 constexpr int kOpenFlags = O_CLOEXEC;
+
+static int openPath(const std::string& path, int flags, int mode = 0) {
+  return ::open(path.c_str(), flags, mode);
+}
 #endif
 
 namespace corvane::cli {
@@ -50,7 +67,7 @@ void writeAll(int fd, std::string_view bytes) {
 
 InputFile::InputFile(const std::string& path) {
   if (path != "-") {
-    fd_ = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    fd_ = openPath(path, O_RDONLY | kOpenFlags);
     if (fd_ < 0) {
       throw Failure{exit_status::noInput, "cannot open " + path + ": " + std::strerror(errno)};
     }
@@ -65,7 +82,7 @@ InputFile::~InputFile() {
 
 OutputFile::OutputFile(const std::string& path) {
   if (!path.empty() && path != "-") {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666);
+    fd_ = openPath(path, O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666);
     if (fd_ < 0) {
       throw Failure{exit_status::ioError, "cannot create " + path + ": " + std::strerror(errno)};
     }
@@ -91,8 +108,8 @@ bool isSameFile(const std::string& path, int fd) {
   if (path.empty() || path == "-") return false;
   const HANDLE opened = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const HANDLE named =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (opened == INVALID_HANDLE_VALUE || named == INVALID_HANDLE_VALUE) {
     if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
     return false;

@@ -18,19 +18,79 @@ std::string_view trimmedName(std::string_view name) {
 
 }  // namespace
 
-Layout layoutFromHeader(const Record& header) {
-  if (!header.error.empty()) throw Failure{exit_status::data, "line 1: " + header.error};
-  Layout layout;
+ColumnMap::ColumnMap(const std::vector<std::string>& specs, const std::vector<std::string>& known) {
+  for (const std::string& spec : specs) {
+    const std::size_t equals = spec.find('=');
+    const std::string name = spec.substr(0, equals);
+    const std::string header =
+        equals == std::string::npos ? "" : std::string(trimmedName(spec.substr(equals + 1)));
+    if (header.empty()) {
+      throw Failure{exit_status::usage,
+                    "--column " + spec + ": expected NAME=HEADER, such as weight=weight_kg"};
+    }
+    bool found = false;
+    for (const std::string& k : known) found = found || k == name;
+    if (!found) {
+      std::string list;
+      for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+      throw Failure{exit_status::usage,
+                    "--column " + spec + ": " + name + " is not one of " + list};
+    }
+    for (auto& entry : names_) {
+      if (entry.first == name) {
+        throw Failure{exit_status::usage, "--column " + name + " is given twice"};
+      }
+    }
+    names_.emplace_back(name, header);
+  }
+}
+
+std::string_view ColumnMap::headerName(std::string_view name) const {
+  for (const auto& entry : names_) {
+    if (entry.first == name) return entry.second;
+  }
+  return name;
+}
+
+std::string delimiterName(char delimiter) {
+  if (delimiter == '\t') return "tab";
+  return std::string("'") + delimiter + "'";
+}
+
+bool delimiterFromName(std::string_view name, char& out) {
+  if (name == "auto") {
+    out = 0;
+  } else if (name == "tab" || name == "\t") {
+    out = '\t';
+  } else if (name == "," || name == ";" || name == "|") {
+    out = name[0];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The layout, or false with what is wrong in problem (a missing or doubled column).
+bool tryLayout(const Record& header, const ColumnMap& columns, Layout& layout,
+               std::string& problem) {
+  if (!header.error.empty()) {
+    problem = "line 1: " + header.error;
+    return false;
+  }
+  layout = Layout();
   for (std::size_t& column : layout.inputColumn) column = kMissing;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     layout.names.emplace_back(header.fields[i]);
     const std::string_view name = trimmedName(header.fields[i]);
     bool input = false;
     for (int k = 0; k < kInputCount; ++k) {
-      if (!equalsIgnoringCase(name, kInputNames[k])) continue;
+      if (!equalsIgnoringCase(name, columns.headerName(kInputNames[k]))) continue;
       if (layout.inputColumn[k] != kMissing) {
-        throw Failure{exit_status::data,
-                      std::string("line 1: the column ") + kInputNames[k] + " appears twice"};
+        problem = "line 1: the column " + std::string(columns.headerName(kInputNames[k])) +
+                  " appears twice";
+        return false;
       }
       layout.inputColumn[k] = i;
       input = true;
@@ -39,27 +99,112 @@ Layout layoutFromHeader(const Record& header) {
   }
   std::string missing;
   for (int k = 0; k < kInputCount; ++k) {
-    if (layout.inputColumn[k] == kMissing)
-      missing += std::string(missing.empty() ? "" : ", ") + kInputNames[k];
+    if (layout.inputColumn[k] == kMissing) {
+      const std::string_view name = columns.headerName(kInputNames[k]);
+      missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
+      if (name != kInputNames[k]) missing += std::string(" (for ") + kInputNames[k] + ")";
+    }
   }
   if (!missing.empty()) {
-    throw Failure{exit_status::data, "line 1: the header lacks the column(s) " + missing +
-                                         " (it needs weight, height, age, adc and sex)"};
+    problem = "line 1: the header lacks the column(s) " + missing +
+              " (it needs weight, height, age, adc and sex)";
+    return false;
   }
+  return true;
+}
+
+// The header record of data, parsed with delimiter; data itself is left as it is.
+bool headerOf(std::string data, char delimiter, const ColumnMap& columns, Layout& layout,
+              std::string& problem) {
+  skipByteOrderMark(data);
+  Record header;
+  char* p = data.data();
+  char* end = p + data.size();
+  std::uint64_t lines = 0;
+  do {
+    if (p == end) {
+      problem = "the input has no header row";
+      return false;
+    }
+    parseRecord(p, end, header, lines, delimiter);
+  } while (header.blank);
+  return tryLayout(header, columns, layout, problem);
+}
+
+constexpr char kDelimiters[] = {',', ';', '\t', '|'};
+
+}  // namespace
+
+Layout layoutFromHeader(const Record& header, const ColumnMap& columns) {
+  Layout layout;
+  std::string problem;
+  if (!tryLayout(header, columns, layout, problem)) throw Failure{exit_status::data, problem};
   return layout;
 }
 
-Layout readHeader(std::string& data, std::uint64_t& lines) {
+Layout readHeader(std::string& data, std::uint64_t& lines, char delimiter,
+                  const ColumnMap& columns) {
   skipByteOrderMark(data);
   Record header;
   char* p = data.data();
   char* end = p + data.size();
   do {
     if (p == end) throw Failure{exit_status::data, "the input has no header row"};
-    parseRecord(p, end, header, lines);
+    parseRecord(p, end, header, lines, delimiter);
   } while (header.blank);
-  Layout layout = layoutFromHeader(header);
+  Layout layout = layoutFromHeader(header, columns);
   data.erase(0, static_cast<std::size_t>(p - data.data()));
+  return layout;
+}
+
+Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& first,
+                       std::uint64_t& firstLine, char& delimiter) {
+  delimiter = form.delimiter;
+  if (delimiter != 0) reader.setDelimiter(delimiter);
+  if (!reader.next(first, firstLine)) {
+    throw Failure{exit_status::data, "the input has no header row"};
+  }
+  Layout layout;
+  std::string problem;
+  if (delimiter == 0) {
+    for (char candidate : kDelimiters) {
+      std::string ignored;
+      if (headerOf(first, candidate, form.columns, layout, ignored)) {
+        delimiter = candidate;
+        break;
+      }
+    }
+    if (delimiter == 0) {
+      headerOf(first, ',', form.columns, layout, problem);
+      if (problem.find("lacks") != std::string::npos) {
+        problem += "; tried the delimiters , ; tab and |";
+      }
+      throw Failure{exit_status::data, problem};
+    }
+    if (delimiter != ',') {
+      // The first chunk was cut at record ends found with commas: cut it again.
+      reader.setDelimiter(delimiter);
+      reader.putBack(first, firstLine);
+      reader.next(first, firstLine);
+    }
+  } else if (!headerOf(first, delimiter, form.columns, layout, problem)) {
+    if (problem.find("lacks") != std::string::npos) {
+      problem += "; split at " + delimiterName(delimiter);
+      for (char candidate : kDelimiters) {
+        std::string ignored;
+        if (candidate != delimiter && headerOf(first, candidate, form.columns, layout, ignored)) {
+          problem +=
+              ", but split at " + delimiterName(candidate) + " it has them all: use --delimiter " +
+              (candidate == '\t' ? std::string("tab") : "'" + std::string(1, candidate) + "'");
+          break;
+        }
+      }
+    }
+    throw Failure{exit_status::data, problem};
+  }
+  std::uint64_t headerLines = 0;
+  layout = readHeader(first, headerLines, delimiter, form.columns);
+  firstLine += headerLines;
   return layout;
 }
 

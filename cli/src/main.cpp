@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -12,6 +13,13 @@
 #include <streambuf>
 #include <string>
 #include <thread>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
 
 #include "commands.h"
 #include "exit_status.h"
@@ -72,6 +80,22 @@ constexpr const char* kExitStatuses =
     "  70  internal error (out of memory, cannot start threads)\n"
     "  74  a read or write error (for example a full disk)";
 
+// The options of batch and check that say how the input file is written.
+void addInputOptions(CLI::App* sub, InputOptions& options, const char* columnHelp) {
+  sub->add_option("-d,--delimiter", options.delimiter,
+                  "Field delimiter: , ; tab | or auto (default: the one that splits the header "
+                  "into the needed columns)")
+      ->check(CLI::IsMember({"auto", ",", ";", "tab", "\t", "|"}));
+  sub->add_flag("--decimal-comma", options.decimalComma,
+                "Inputs such as 70,5 (on by itself with a ; delimiter)");
+  sub->add_option("-e,--encoding", options.encodingName,
+                  "Input encoding: utf-8 (default), latin1, cp1252 or utf-16; a byte order "
+                  "mark decides for UTF-8 and UTF-16")
+      ->check(CLI::IsMember(
+          {"utf-8", "utf8", "latin1", "iso-8859-1", "cp1252", "windows-1252", "utf-16", "utf16"}));
+  sub->add_option("-c,--column", options.columns, columnHelp)->allow_extra_args(false);
+}
+
 CLI::App* addComputeCommand(CLI::App& app, ComputeOptions& options) {
   CLI::App* sub = app.add_subcommand("compute", "Compute the results of one measurement");
   sub->footer(
@@ -117,6 +141,14 @@ CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
       ->check(CLI::IsMember({"csv", "jsonl"}));
   sub->add_option("-j,--jobs", options.jobs, "Worker threads (default: the number of cores)")
       ->check(CLI::Range(1u, 1024u));
+  sub->add_flag("--numbers", options.numbers,
+                "Results as numbers (17.7, 1555) rather than the library's texts (17.700000)");
+  sub->add_option("--output-delimiter", options.outputDelimiter,
+                  "CSV output delimiter: , ; tab or | (default: the input's)")
+      ->check(CLI::IsMember({",", ";", "tab", "\t", "|"}));
+  addInputOptions(sub, options.in,
+                  "NAME=HEADER: the file's name for an input column, such as weight=weight_kg "
+                  "(repeatable)");
   sub->add_flag("--strict", options.strict,
                 "Stop at the first rejected or invalid row, with status 65");
   sub->add_flag("-q,--quiet", options.quiet, "No progress line and no summary");
@@ -138,6 +170,16 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& options) {
       "64 a bad option; 65 a bad header or no reported column; 66 the input cannot be\n"
       "opened; 74 a read or write error.");
   sub->add_option("input", options.input, "Input CSV file, or - for standard input")->required();
+  sub->add_option("-f,--format", options.format,
+                  "Output format: text (default), csv or json (one record per difference, "
+                  "then a summary per field)")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+  sub->add_option("-t,--tolerance", options.tolerances,
+                  "X or FIELD=X: a difference up to X counts as matching (repeatable)")
+      ->allow_extra_args(false);
+  addInputOptions(sub, options.in,
+                  "NAME=HEADER: the file's name for an input or reported result column, such "
+                  "as fatPercent=Fett (repeatable)");
   return sub;
 }
 
@@ -153,6 +195,26 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
       ->check(CLI::IsMember({"text", "markdown"}));
   return sub;
 }
+
+#if defined(_WIN32)
+// Windows hands main its arguments in the ANSI code page, which cannot hold every name
+// (--column height=Größe, a path in Greek): take them from the wide command line, in UTF-8,
+// the encoding every text of the tool is in.
+std::vector<std::string> utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; wide && i < count; ++i) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+    argument.resize(argument.size() - 1);
+    arguments.push_back(std::move(argument));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+#endif
 
 }  // namespace
 }  // namespace corvane::cli
@@ -181,6 +243,10 @@ int main(int argc, char** argv) {
                   "  corvane explain fatPercent\n"
                   "\n") +
       kExitStatuses);
+  std::string locale;
+  app.add_option("--locale", locale,
+                 "The library's texts in this locale's numeric form, such as de_DE.UTF-8 "
+                 "(17,700000); default C (17.700000)");
   ComputeOptions computeOptions;
   BatchOptions batchOptions;
   batchOptions.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -192,10 +258,28 @@ int main(int argc, char** argv) {
   CLI::App* explain = addExplainCommand(app, explainOptions);
 
   try {
+#if defined(_WIN32)
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> arguments = utf8Arguments();
+    std::reverse(arguments.begin(), arguments.end());
+    arguments.pop_back();  // the program's name
+    app.parse(arguments);
+#else
     app.parse(argc, argv);
+#endif
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
     return status == 0 ? exit_status::ok : exit_status::usage;
+  }
+
+  // Only the numeric category: the library writes its fixed texts with the decimal separator
+  // of the thread's locale, and every thread of the tool uses the global one.
+  if (!locale.empty() && std::setlocale(LC_NUMERIC, locale.c_str()) == nullptr) {
+    std::fprintf(stderr,
+                 "corvane: --locale %s: no such locale on this system (locale -a lists them)\n",
+                 locale.c_str());
+    return exit_status::usage;
   }
 
   try {

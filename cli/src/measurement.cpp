@@ -7,6 +7,15 @@
 #include <cmath>
 #include <system_error>
 
+// libc++ before 17 has no from_chars for double; strtod in the C locale stands in there.
+#if !defined(__cpp_lib_to_chars)
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#endif
+
 #include "results.h"
 
 namespace corvane::cli {
@@ -70,6 +79,27 @@ inline bool parseShortDecimal(std::string_view text, double& out) {
 
 }  // namespace
 
+#if defined(__cpp_lib_to_chars)
+bool readDouble(const char* first, const char* last, double& out) {
+  auto [ptr, ec] = std::from_chars(first, last, out);
+  return ec == std::errc() && ptr == last;
+}
+#else
+bool readDouble(const char* first, const char* last, double& out) {
+  for (const char* p = first; p != last; ++p) {
+    if (*p == 'x' || *p == 'X') return false;
+  }
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::string text(first, last);
+  char* end = nullptr;
+  errno = 0;
+  out = strtod_l(text.c_str(), &end, c);
+  // strtod also flags a subnormal result, which from_chars returns as it is.
+  if (errno == ERANGE && (out == 0 || std::isinf(out))) return false;
+  return end == text.c_str() + text.size();
+}
+#endif
+
 bool parseNumber(std::string_view text, double& out) {
   if (parseShortDecimal(text, out)) return true;
   text = withoutPlus(trimmed(text));
@@ -77,9 +107,7 @@ bool parseNumber(std::string_view text, double& out) {
   // from_chars takes "nan" and "inf"; a measurement never is either.
   const char c = text[0] == '-' ? (text.size() > 1 ? text[1] : '\0') : text[0];
   if (!((c >= '0' && c <= '9') || c == '.')) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && std::isfinite(out);
+  return readDouble(text.data(), text.data() + text.size(), out) && std::isfinite(out);
 }
 
 namespace {
@@ -259,6 +287,15 @@ Outcome evaluate(const std::string_view (&texts)[kInputCount]) {
     return outcome;
   }
   return evaluate(m);
+}
+
+std::string_view withDecimalPoint(std::string_view text, std::string& buffer) {
+  if (text.find(',') == std::string_view::npos) return text;
+  buffer.assign(text);
+  for (char& c : buffer) {
+    if (c == ',') c = '.';
+  }
+  return buffer;
 }
 
 std::string shortestText(double value) {

@@ -25,7 +25,15 @@ struct Measurement {
   std::int64_t adc = 0;
   std::int64_t sex = 0;
   bool parsed[kInputCount] = {true, true, true, true, true};  // false: the text was no number
+
+  std::int64_t integer(Input input) const {
+    return input == kHeight ? height : input == kAge ? age : input == kAdc ? adc : sex;
+  }
 };
+
+// With a decimal comma "70,5" is read as 70.5: text, or its copy in buffer with each comma
+// made a point.
+std::string_view withDecimalPoint(std::string_view text, std::string& buffer);
 
 // Parses the five texts. Returns "" on success; otherwise what could not be parsed, every
 // input named ("weight \"70kg\" is not a number; sex \"x\" is not ...").
@@ -58,6 +66,11 @@ Outcome evaluate(const Measurement& m);
 // A finite number in decimal or exponent notation, nothing else: "17.7", "17.700000",
 // "1.77e1", "+3"; blanks around it are ignored; "nan", "inf" and "70kg" are not numbers.
 bool parseNumber(std::string_view text, double& out);
+
+// The double nearest to the decimal text [first, last), which it must fill: from_chars, or
+// strtod in the C locale where the standard library lacks it for double (libc++ before 17).
+// False for a hexadecimal form, a value out of range, or text left over.
+bool readDouble(const char* first, const char* last, double& out);
 
 // The shortest text that reads back as the same double ("70", "0.1", "1e-05").
 std::string shortestText(double value);

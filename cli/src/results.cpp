@@ -2,6 +2,8 @@
 // results.cpp - the facts about each result, written once.
 #include "results.h"
 
+#include <clocale>
+
 namespace corvane::cli {
 
 // Ranges are those of valid inputs. Truncated means cut toward zero to one decimal; rounded
@@ -68,6 +70,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::string libraryDecimalSeparator() {
+  // Read once, on the main thread, after the locale is set and before any worker starts.
+  const char* point = std::localeconv()->decimal_point;
+  return point && *point ? point : ".";
 }
 
 const ResultField* findResultField(std::string_view name) {

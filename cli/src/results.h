@@ -48,6 +48,9 @@ std::string_view shortFixedText(std::string_view text);
 // "rounded to one decimal", "truncated to one decimal" or "a whole number".
 const char* reductionText(Reduction reduction);
 
+// The decimal separator of the library's fixed texts: that of the numeric locale in effect.
+std::string libraryDecimalSeparator();
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace corvane::cli

@@ -104,10 +104,11 @@ struct Expected {
   std::uint64_t digest;
 };
 
-// Recorded with the tool as it was before the batch pipeline computed through the C interface.
+// Recorded with the tool as it was before the batch pipeline computed through the C interface;
+// JSON Lines again when the inputs became JSON numbers (sex "m" as 1, weight "70.50" as 70.5).
 constexpr Expected kExpected[] = {
     {"csv", 0x040a6d57c0fac48eull},
-    {"jsonl", 0x0a982b6b185e358bull},
+    {"jsonl", 0x7543bc13a8ddc3d5ull},
 };
 
 TEST(BatchDigest, MillionRowsGiveTheRecordedBytesAtEveryJobCount) {

@@ -18,9 +18,11 @@ TEST(Check, ReportsEachDifferenceAndASummaryPerField) {
       "5         fatPercent              23.4            23.500000       -0.1\n",
       "5         obesityLevel            x               4               not a number\n",
       "6         -                       -               -               rejected: height 300",
-      "fatPercent              4         2         11.5\n",
-      "bmr                     4         3         1\n",
-      "musclePercent           3         3         0\n",
+      // The largest difference keeps its sign.
+      "fatPercent              4         2         0         0             -11.5\n",
+      "bmr                     4         3         0         0             1\n",
+      "musclePercent           3         3         0         0             0\n",
+      "obesityLevel            4         3         0         1             0\n",
       "5 rows, 1 not computed; differences found\n",
   };
   for (const char* line : expected) {

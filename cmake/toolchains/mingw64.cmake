@@ -4,9 +4,9 @@
 #
 # The runtime DLLs (libstdc++, libgcc, winpthread) are found through WINEPATH, so host and
 # library share one C++ runtime, as the record's std::string requires. The wine prefix is
-# CORVANE_WINEPREFIX; initialise it once with `wineboot --init` before running tests in parallel.
-# Windows finds Corvane.dll next to the program, so the mingw64 preset puts every program and the
-# DLL in one directory (CMAKE_RUNTIME_OUTPUT_DIRECTORY).
+# CORVANE_WINEPREFIX (default: wineprefix in the build folder); initialise it once with
+# `wineboot --init` before running tests in parallel. Debian's wine64 installs no `wine` on
+# PATH, hence /usr/lib/wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -18,7 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CORVANE_WINEPREFIX "$ENV{HOME}/.wine" CACHE PATH "Wine prefix the tests run in")
+set(CORVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix the tests run in")
 find_program(CORVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
   OUTPUT_VARIABLE corvane_libstdcxx_dll OUTPUT_STRIP_TRAILING_WHITESPACE)

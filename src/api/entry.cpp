@@ -2,35 +2,16 @@
 // entry.cpp - getBodyfatResults: create the record, check the inputs, diagnose or evaluate.
 #include "api/entry.h"
 
-#include <cstdio>
-#include <cwchar>
-#include <iostream>
 #include <memory>
 
-#include "model/body_composition.h"
+#include "api/record.h"
+#include "model/fields.h"
 
 namespace corvane {
 
 bool inputsAccepted(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                     std::int32_t sex) {
-  // Written so that a NaN weight fails: the model's integer truncations need a finite weight.
-  if (!(weight > 0)) return false;
-  if (weight > 220) return false;
-  if (height < 1 || height > 270) return false;
-  if (age < 1 || age > 120) return false;
-  if (adc < 1 || adc > 1000) return false;
-  if (sex < 1 || sex > 2) return false;
-  return true;
-}
-
-void writeDiagnosticLine(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
-                         std::int32_t sex) {
-  // A wide write to an unoriented stdout makes it wide-oriented on glibc, and the host's later
-  // printf/std::cout output is then silently dropped. Byte orientation keeps both working:
-  // the synchronised std::wcout still writes through it.
-  if (std::fwide(stdout, 0) == 0) std::fwide(stdout, -1);
-  std::wcout << L"[input params invalid] weight:" << weight << L" height:" << height << L" age:"
-             << age << L" adc:" << adc << L" sex:" << sex << std::endl;
+  return rejectedInputs(weight, height, age, adc, sex) == 0;
 }
 
 BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::int32_t age,

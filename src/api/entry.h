@@ -13,7 +13,8 @@ namespace corvane {
 bool inputsAccepted(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                     std::int32_t sex);
 
-// Writes "[input params invalid] weight:... sex:..." and a newline to std::wcout, then flushes.
+// Writes "[input params invalid] weight:... sex:..." and a newline to std::wcout, then flushes;
+// where that would give glibc's stdout its orientation, the same bytes go to its descriptor.
 void writeDiagnosticLine(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                          std::int32_t sex);
 

@@ -2,36 +2,13 @@
 // text_forms.cpp - fixedText and integerText without the printf family.
 #include "api/text_forms.h"
 
-#if defined(_WIN32)
-#include <clocale>
-#else
-#include <langinfo.h>
-#endif
-
 namespace corvane {
-namespace {
-
-constexpr char kZeros[] = "000000000000000";
-constexpr std::size_t kShort = 15;
-
-std::size_t digitCount(std::uint32_t u) {
-  std::size_t n = 1;
-  while (u >= 10) {
-    u /= 10;
-    ++n;
-  }
-  return n;
-}
-
-std::uint32_t magnitude(std::int32_t n) {
-  std::uint32_t u = static_cast<std::uint32_t>(n);
-  return n < 0 ? 0u - u : u;
-}
-
-}  // namespace
 
 std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparator* separator,
                         std::uint32_t tenth) {
+  using text_detail::digitCount;
+  using text_detail::kShort;
+  using text_detail::kZeros;
   const std::size_t headLength = (negative ? 1 : 0) + digitCount(whole);
   const std::size_t length = headLength + (separator ? separator->length + 6 : 0);
   std::string text = length <= kShort ? std::string(kZeros, kShort) : std::string(length, '0');
@@ -51,23 +28,12 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
 }
 
 void SpelledTexts::fixed(std::string& field, Tenths value) const {
-  const std::uint32_t tenths = magnitude(value.count);
+  const std::uint32_t tenths = text_detail::magnitude(value.count);
   field = spelledText(value.count < 0, tenths / 10, &separator_, tenths % 10);
 }
 
 void SpelledTexts::integer(std::string& field, std::int32_t n) {
-  field = spelledText(n < 0, magnitude(n), nullptr, 0);
-}
-
-DecimalSeparator decimalSeparator() {
-#if defined(_WIN32)
-  const char* bytes = std::localeconv()->decimal_point;
-#else
-  const char* bytes = nl_langinfo(RADIXCHAR);
-#endif
-  // One byte in nearly every locale: strlen only for the others.
-  if (bytes[0] != '\0' && bytes[1] == '\0') return {bytes, 1};
-  return {bytes, std::strlen(bytes)};
+  field = spelledText(n < 0, text_detail::magnitude(n), nullptr, 0);
 }
 
 std::string fixedText(Tenths value) { return fixedText(value, decimalSeparator()); }
@@ -76,12 +42,12 @@ std::string fixedText(Tenths value) { return fixedText(value, decimalSeparator()
 std::string fixedText(Tenths value, const DecimalSeparator& separator) {
   std::string text;
 #if defined(CORVANE_PACKED_TEXTS)
-  if (separator.length == 1 && packedFits(value.count, true)) {
+  if (kPackedTexts && separator.length == 1 && packedFits(value.count, true)) {
     const PackedTexts<1> packed(separator.bytes);
     value.count < 0 ? packed.signedFixed(text, value) : packed.fixed(text, value);
     return text;
   }
-  if (separator.length == 2 && packedFits(value.count, true)) {
+  if (kPackedTexts && separator.length == 2 && packedFits(value.count, true)) {
     const PackedTexts<2> packed(separator.bytes);
     value.count < 0 ? packed.signedFixed(text, value) : packed.fixed(text, value);
     return text;
@@ -94,7 +60,7 @@ std::string fixedText(Tenths value, const DecimalSeparator& separator) {
 std::string integerText(std::int32_t n) {
   std::string text;
 #if defined(CORVANE_PACKED_TEXTS)
-  if (packedFits(n, true)) {
+  if (kPackedTexts && packedFits(n, true)) {
     n < 0 ? PackedTexts<1>::signedInteger(text, n) : PackedTexts<1>::integer(text, n);
     return text;
   }

@@ -10,23 +10,10 @@
 #include <string>
 
 #include "model/reductions.h"
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) && \
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define CORVANE_PACKED_TEXTS 1
-#endif
+#include "text/digits.h"
+#include "text/separator.h"
 
 namespace corvane {
-
-// The decimal separator of the calling thread's numeric locale, as "%f" uses it; it may be
-// several bytes (the Arabic decimal separator U+066B is two in UTF-8). nl_langinfo reads the
-// thread's locale, unlike the shared buffer localeconv() fills on POSIX systems. The bytes
-// belong to the locale: valid while the thread's numeric locale stays in effect.
-struct DecimalSeparator {
-  const char* bytes;
-  std::size_t length;
-};
-DecimalSeparator decimalSeparator();
 
 // The bytes printf("%f") gives for value.value(), with the calling thread's numeric-locale
 // decimal separator: sign, integer digits, separator, the tenths digit, "00000". Exact for any
@@ -43,7 +30,8 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
                         std::uint32_t tenth);
 
 // Writes texts one by one into strings, any value, any separator: what PackedTexts does not
-// take. The signed forms are the same functions, for the record writer's sake.
+// take. A text that fits the string's inline buffer allocates nothing; a longer one allocates
+// once. The signed forms are the same functions, for the record writer's sake.
 class SpelledTexts {
  public:
   explicit SpelledTexts(const DecimalSeparator& separator) noexcept : separator_(separator) {}
@@ -57,46 +45,29 @@ class SpelledTexts {
   DecimalSeparator separator_;
 };
 
-#if defined(CORVANE_PACKED_TEXTS)
-
 namespace text_detail {
 
-// The decimal text of every whole number below 1000 (PackedTexts needs 819) as little-endian bytes: the digits from
-// the lowest byte on, the number of digits in the highest ("7" is '7' | 1 << 24). One load
-// gives a value's whole part and its length, with no branch on the number of digits: the
-// model's values change it from call to call, and a mispredicted branch costs more than a
-// whole text. 4 KiB.
-struct WholeNumbers {
-  std::uint32_t text[1000];
-};
+// The inline capacity of std::string: 15 in libstdc++ and MSVC's STL; in libc++ the object
+// less its size byte and the terminator, 22 on 64-bit targets and 10 on 32-bit ones. A field
+// is first made a string of this length with a constant-length copy, which inlines, then cut.
+#if defined(_LIBCPP_VERSION)
+constexpr std::size_t kShort = sizeof(std::string) - 2;
+#else
+constexpr std::size_t kShort = 15;
+#endif
+constexpr char kZeros[] = "0000000000000000000000";
+static_assert(sizeof kZeros - 1 >= kShort, "kZeros must fill the inline buffer");
 
-constexpr WholeNumbers makeWholeNumbers() {
-  WholeNumbers table{};
-  for (std::uint32_t n = 0; n < 1000; ++n) {
-    const std::uint32_t length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
-    std::uint32_t bytes = 0;
-    std::uint32_t rest = n;
-    for (std::uint32_t i = length; i-- > 0;) {
-      bytes |= ('0' + rest % 10) << (8 * i);
-      rest /= 10;
-    }
-    table.text[n] = bytes | length << 24;
-  }
-  return table;
-}
+}  // namespace text_detail
 
-inline constexpr WholeNumbers kWholeNumbers = makeWholeNumbers();
+#if defined(CORVANE_PACKED_TEXTS)
 
-inline std::uint32_t magnitude(std::int32_t n) {
-  std::uint32_t u = static_cast<std::uint32_t>(n);
-  return n < 0 ? 0u - u : u;
-}
+// PackedTexts' longest text is 12 bytes ("-819.100000" with a two-byte separator) and its
+// stores end at byte 12: a string whose inline buffer holds them takes it (not 32-bit libc++,
+// where the record's texts take SpelledTexts).
+constexpr bool kPackedTexts = text_detail::kShort >= 12;
 
-inline void store4(char* out, std::uint32_t bytes) { std::memcpy(out, &bytes, sizeof bytes); }
-inline void store8(char* out, std::uint64_t bytes) { std::memcpy(out, &bytes, sizeof bytes); }
-
-constexpr char kZeros[] = "000000000000000";
-constexpr std::size_t kShort = 15;  // std::string's inline capacity in libstdc++ and MSVC's
+namespace text_detail {
 
 // Sixteen texts per call: a call of each costs more than the text.
 #define CORVANE_TEXT_INLINE inline __attribute__((always_inline))

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// body_composition.h - the whole model for one accepted measurement.
+// body_composition.h - the whole model for one accepted measurement: inputs in, shown values out.
 #ifndef CORVANE_MODEL_BODY_COMPOSITION_H
 #define CORVANE_MODEL_BODY_COMPOSITION_H
 
 #include <cstdint>
 
-#include "corvane.h"
 #include "model/reductions.h"
 
 namespace corvane {
@@ -23,11 +22,6 @@ struct ShownValues {
 // (0, 220], height 1..270, age 1..120, adc 1..1000, sex 1 or 2).
 ShownValues evaluateShownValues(double weight, std::int32_t height, std::int32_t age,
                                 std::int32_t adc, std::int32_t sex);
-
-// Fills every field of record from validated inputs: the shown values, then their texts.
-// Throws only std::bad_alloc.
-void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
-                             std::int32_t age, std::int32_t adc, std::int32_t sex);
 
 }  // namespace corvane
 

@@ -2,7 +2,7 @@
 // formulas.h - one function per result of the body-composition model.
 //
 // Each function is the formula for the ages where it applies; the fixed values of younger ages
-// are set by evaluateBodyComposition. Inputs are validated: weight in (0, 220], height 1..270,
+// are set by evaluateShownValues. Inputs are validated: weight in (0, 220], height 1..270,
 // age 1..120, adc 1..1000.
 #ifndef CORVANE_MODEL_FORMULAS_H
 #define CORVANE_MODEL_FORMULAS_H

@@ -22,7 +22,8 @@ else()
   set(runtime_env "LD_LIBRARY_PATH=${runtime_dir}")
 endif()
 
-# Runs a command, fails the test unless it succeeds; its output goes to the named variable.
+# Runs a command, fails the test unless it succeeds; its output goes to the named variable,
+# its standard error to <name>_err.
 function(run out_var)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -30,6 +31,7 @@ function(run out_var)
     message(FATAL_ERROR "failed (${status}): ${command}\n${out}${err}")
   endif()
   set(${out_var} "${out}" PARENT_SCOPE)
+  set(${out_var}_err "${err}" PARENT_SCOPE)
 endfunction()
 
 function(expect_output what output)
@@ -50,6 +52,21 @@ function(find_executable out_var name)
   set(${out_var} "${path}" PARENT_SCOPE)
 endfunction()
 
+# Builds examples/<source> with the flags pkg-config gives for package, and runs it.
+function(pkg_config_host package compiler source standard)
+  run(pc_version "${PKG_CONFIG}" --modversion ${package})
+  string(STRIP "${pc_version}" pc_version)
+  if(NOT pc_version STREQUAL VERSION)
+    message(FATAL_ERROR "pkg-config says ${package} is version ${pc_version}, the build ${VERSION}")
+  endif()
+  run(flags "${PKG_CONFIG}" --cflags --libs ${package})
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(host "${WORK}/pkg_config_${package}_host${CMAKE_EXECUTABLE_SUFFIX}")
+  run(out "${compiler}" ${standard} "${SOURCE_DIR}/examples/${source}" -o "${host}" ${flags})
+  run(out "${CMAKE_COMMAND}" -E env "${runtime_env}" "${host}" ${measurement})
+  expect_output("pkg-config ${package} host" "${out}")
+endfunction()
+
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
   run(out "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" ${config_args})
@@ -58,17 +75,22 @@ elseif(STEP STREQUAL "installed_tree")
   set(cmake_dir "${PREFIX}/${LIBDIR}/cmake/Corvane")
   set(expected
     "${PREFIX}/${INCLUDEDIR}/corvane.h"
+    "${PREFIX}/${INCLUDEDIR}/corvane_c.h"
     "${PREFIX}/${INCLUDEDIR}/corvane_version.h"
     "${cmake_dir}/CorvaneConfig.cmake"
     "${cmake_dir}/CorvaneConfigVersion.cmake"
     "${cmake_dir}/CorvaneTargets.cmake"
-    "${PREFIX}/${LIBDIR}/pkgconfig/corvane.pc")
+    "${PREFIX}/${LIBDIR}/pkgconfig/corvane.pc"
+    "${PREFIX}/${LIBDIR}/pkgconfig/corvane-c.pc")
   if(CMAKE_HOST_UNIX AND NOT CMAKE_HOST_APPLE)
     string(REGEX MATCH "^[0-9]+" major "${VERSION}")
     list(APPEND expected
       "${PREFIX}/${LIBDIR}/libCorvane.so.${VERSION}"
       "${PREFIX}/${LIBDIR}/libCorvane.so.${major}"
-      "${PREFIX}/${LIBDIR}/libCorvane.so")
+      "${PREFIX}/${LIBDIR}/libCorvane.so"
+      "${PREFIX}/${LIBDIR}/libcorvane_c.so.${VERSION}"
+      "${PREFIX}/${LIBDIR}/libcorvane_c.so.${major}"
+      "${PREFIX}/${LIBDIR}/libcorvane_c.so")
   endif()
   foreach(file IN LISTS expected)
     if(NOT EXISTS "${file}")
@@ -115,31 +137,30 @@ elseif(STEP STREQUAL "find_package")
 
   file(REMOVE_RECURSE "${examples_build}")
   run(out "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples" -B "${examples_build}" -G "${GENERATOR}"
-      "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX}"
+      "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_C_COMPILER=${CC}"
       "-DCMAKE_BUILD_TYPE=${CONFIG}" "-DCMAKE_PREFIX_PATH=${PREFIX}")
   file(STRINGS "${examples_build}/CMakeCache.txt" found REGEX "^Corvane_DIR:")
   if(NOT found STREQUAL "Corvane_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/Corvane")
     message(FATAL_ERROR "find_package(Corvane) did not take the scratch prefix: ${found}")
   endif()
   run(out "${CMAKE_COMMAND}" --build "${examples_build}" ${config_args})
-  find_executable(host corvane_example_host)
   # CMake's build tree has the library's folder on the rpath, so no search path is set.
-  run(out "${host}" ${measurement})
-  expect_output("find_package host" "${out}")
+  foreach(name IN ITEMS corvane_example_host corvane_c_example_host)
+    find_executable(host ${name})
+    run(out "${host}" ${measurement})
+    expect_output("find_package ${name}" "${out}")
+  endforeach()
 
 elseif(STEP STREQUAL "load_by_name")
-  find_executable(host corvane_load_host)
   # No path: the loader finds the library by its file name in the search path.
-  run(out "${CMAKE_COMMAND}" -E env "${runtime_env}" "${host}")
-  expect_output("run-time loading host" "${out}")
+  foreach(name IN ITEMS corvane_load_host corvane_c_load_host)
+    find_executable(host ${name})
+    run(out "${CMAKE_COMMAND}" -E env "${runtime_env}" "${host}")
+    expect_output("run-time loading ${name}" "${out}")
+  endforeach()
 
 elseif(STEP STREQUAL "pkg_config")
   set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
-  run(version "${PKG_CONFIG}" --modversion corvane)
-  string(STRIP "${version}" version)
-  if(NOT version STREQUAL VERSION)
-    message(FATAL_ERROR "pkg-config says version ${version}, the build ${VERSION}")
-  endif()
   # The .pc file finds the prefix from its own folder.
   run(pc_prefix "${PKG_CONFIG}" --variable=prefix corvane)
   string(STRIP "${pc_prefix}" pc_prefix)
@@ -149,12 +170,40 @@ elseif(STEP STREQUAL "pkg_config")
     message(FATAL_ERROR "corvane.pc resolves its prefix to ${pc_prefix}, not ${real_prefix}")
   endif()
 
-  run(flags "${PKG_CONFIG}" --cflags --libs corvane)
-  separate_arguments(flags UNIX_COMMAND "${flags}")
-  set(host "${WORK}/pkg_config_host${CMAKE_EXECUTABLE_SUFFIX}")
-  run(out "${CXX}" "${SOURCE_DIR}/examples/host.cpp" -o "${host}" ${flags})
-  run(out "${CMAKE_COMMAND}" -E env "${runtime_env}" "${host}" ${measurement})
-  expect_output("pkg-config host" "${out}")
+  # The C++ host with corvane.pc, the C99 host with corvane-c.pc.
+  pkg_config_host(corvane "${CXX}" host.cpp -std=c++17)
+  pkg_config_host(corvane-c "${CC}" c/host.c -std=c99)
+
+elseif(STEP MATCHES "^subproject_")
+  # The parent configures without a build type and warns about uninitialised variables; any
+  # CMake warning counts, since the parent itself has none of its own.
+  set(parent "${WORK}/parent-${PARENT_CXX_NAME}")
+  file(REMOVE_RECURSE "${parent}")
+  run(out "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/consumer/parent" -B "${parent}/build"
+      -G "${GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${PARENT_CXX}"
+      "-DCORVANE_SOURCE_DIR=${SOURCE_DIR}" -Wdev --warn-uninitialized
+      "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror")
+  if("${out}${out_err}" MATCHES "CMake (Deprecation )?Warning")
+    message(FATAL_ERROR "configuring the parent project warned:\n${out}${out_err}")
+  endif()
+  run(out "${CMAKE_COMMAND}" --build "${parent}/build")
+  run(out "${CMAKE_COMMAND}" --install "${parent}/build" --prefix "${parent}/prefix")
+
+  # The libraries with their run-time names only, beside the program that loads one.
+  file(GLOB_RECURSE installed RELATIVE "${parent}/prefix" "${parent}/prefix/*")
+  list(SORT installed)
+  set(wanted "bin/parent_app${CMAKE_EXECUTABLE_SUFFIX}")
+  if(CMAKE_HOST_UNIX AND NOT CMAKE_HOST_APPLE)
+    string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+    list(APPEND wanted "lib/libCorvane.so.${major}" "lib/libCorvane.so.${VERSION}"
+      "lib/libcorvane_c.so.${major}" "lib/libcorvane_c.so.${VERSION}")
+  endif()
+  list(SORT wanted)
+  if(NOT installed STREQUAL wanted)
+    message(FATAL_ERROR "the parent's install holds\n  ${installed}\nnot\n  ${wanted}")
+  endif()
+  run(out "${parent}/prefix/bin/parent_app")
+  expect_output("installed program of the parent project" "${out}")
 
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")

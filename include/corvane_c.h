@@ -1,0 +1,168 @@
+/* SPDX-License-Identifier: MIT */
+/* corvane_c.h - the Corvane library for every language: plain C types, no C++ runtime.
+ *
+ * The same model, the same floating-point rules and byte for byte the same texts as the C++
+ * record of corvane.h, behind an interface that C, and any language that calls C, can use:
+ * the caller owns all memory, nothing is allocated, nothing is written to any stream.
+ *
+ * The contract
+ * - Exact: IEEE double arithmetic, one rounding per operation, identical on every supported
+ *   platform, compiler and flag set.
+ * - corvane_compute and corvane_compute_many never allocate, never write to a stream, never
+ *   throw or abort, keep no state, and are safe from any number of threads at once.
+ * - Texts: fixed texts are the "%f" form of a whole number of tenths ("17.700000"); their
+ *   decimal separator is that of the calling thread's numeric locale (flags 0), as in the C++
+ *   record, or "." whatever the locale (CORVANE_POINT). A locale's separator is read once per
+ *   call of corvane_compute or corvane_compute_many.
+ * - Compiles as C99 and as C++11 and later. The record's layout is frozen for the library's
+ *   SONAME 1 (libcorvane_c.so.1, corvane_c.dll) and checked below.
+ * - A host compares the run-time library with this header through corvane_version_number()
+ *   and CORVANE_VERSION_NUMBER: the same major version is compatible, a newer minor adds only.
+ */
+#ifndef CORVANE_C_H
+#define CORVANE_C_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "corvane_version.h"
+
+#if defined(_WIN32)
+#if defined(CORVANE_C_BUILDING)
+#define CORVANE_C_API __declspec(dllexport)
+#else
+#define CORVANE_C_API __declspec(dllimport)
+#endif
+#define CORVANE_C_CALL __cdecl
+#else
+#define CORVANE_C_API __attribute__((visibility("default")))
+#define CORVANE_C_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The sixteen results, in the order of the C++ record's fields. */
+enum corvane_result {
+  CORVANE_BMI = 0,                      /* body-mass index, kg/m2, truncated */
+  CORVANE_BONE_MASS = 1,                /* kg, truncated */
+  CORVANE_MUSCLE_PERCENT = 2,           /* % of the weight, truncated */
+  CORVANE_WATER_PERCENT = 3,            /* %, truncated */
+  CORVANE_FAT_PERCENT = 4,              /* %, rounded */
+  CORVANE_SUBCUTANEOUS_FAT_PERCENT = 5, /* %, truncated */
+  CORVANE_PROTEIN_PERCENT = 6,          /* %, truncated */
+  CORVANE_VISCERAL_FAT_LEVEL = 7,       /* whole number 1..20 */
+  CORVANE_BMR = 8,                      /* basal metabolic rate, kcal/day, whole; may be < 0 */
+  CORVANE_BODY_AGE = 9,                 /* years, whole */
+  CORVANE_STANDARD_WEIGHT = 10,         /* kg, rounded; may be <= 0 */
+  CORVANE_WEIGHT_DIFFERENCE = 11,       /* weight - standard weight, kg, rounded */
+  CORVANE_FAT_MASS = 12,                /* kg, rounded */
+  CORVANE_LEAN_BODY_MASS = 13,          /* kg, rounded */
+  CORVANE_MUSCLE_MASS = 14,             /* kg, rounded */
+  CORVANE_PROTEIN_MASS = 15,            /* kg, rounded */
+  CORVANE_RESULT_COUNT = 16
+};
+
+/* The bytes of one text with its NUL. The longest text of a result is the bmi of 220 kg at
+ * 1 cm, "2200000.000000": 13 bytes besides the separator. 32 also holds the fixed text of any
+ * 32-bit count ("-214748364.800000", 16 bytes besides the separator) with a separator of up
+ * to 15 bytes and the NUL; locales' separators are one character, 1 to 4 bytes in UTF-8. A
+ * locale whose separator were longer than 15 bytes would get ".", so a text always fits. */
+#define CORVANE_TEXT_SIZE 32
+
+/* The results of one measurement, owned by the caller. */
+typedef struct corvane_record {
+  /* Per result: the count of tenths of a fixed-point result (177 for 17.7), the number itself
+   * for CORVANE_VISCERAL_FAT_LEVEL, CORVANE_BMR and CORVANE_BODY_AGE (corvane_result_scale). */
+  int32_t value[CORVANE_RESULT_COUNT];
+  /* Per result: the C++ record's text, NUL-terminated; the bytes after the NUL are 0. */
+  char text[CORVANE_RESULT_COUNT][CORVANE_TEXT_SIZE];
+  /* Deviation d from the standard weight, in %: 0 d < -20, 1 -20 <= d < -10, 2 |d| <= 10,
+   * 3 10 < d <= 20, 4 d > 20. */
+  int32_t obesity_level;
+  int32_t reserved0; /* 0; places weight at the same offset on every ABI */
+  double weight;     /* the weight argument, kg */
+  double height;     /* the height argument, cm (not metres) */
+  int32_t age;       /* the age argument */
+  int32_t adc;       /* the adc argument */
+  int32_t sex;       /* the sex argument; 0 in a rejected call's record */
+  int32_t reserved1; /* 0; the same size on every ABI (i386 aligns doubles to 4) */
+} corvane_record;
+
+/* The frozen layout: any change here is a new SONAME. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#define CORVANE_C_LAYOUT(condition, name) static_assert(condition, #name)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define CORVANE_C_LAYOUT(condition, name) _Static_assert(condition, #name)
+#else
+#define CORVANE_C_LAYOUT(condition, name) typedef char corvane_layout_##name[(condition) ? 1 : -1]
+#endif
+CORVANE_C_LAYOUT(sizeof(int32_t) == 4 && sizeof(double) == 8, sizes);
+CORVANE_C_LAYOUT(offsetof(corvane_record, value) == 0, value);
+CORVANE_C_LAYOUT(offsetof(corvane_record, text) == 64, text);
+CORVANE_C_LAYOUT(offsetof(corvane_record, obesity_level) == 576, obesity_level);
+CORVANE_C_LAYOUT(offsetof(corvane_record, weight) == 584, weight);
+CORVANE_C_LAYOUT(offsetof(corvane_record, height) == 592, height);
+CORVANE_C_LAYOUT(offsetof(corvane_record, age) == 600, age);
+CORVANE_C_LAYOUT(offsetof(corvane_record, adc) == 604, adc);
+CORVANE_C_LAYOUT(offsetof(corvane_record, sex) == 608, sex);
+CORVANE_C_LAYOUT(sizeof(corvane_record) == 616, size);
+#undef CORVANE_C_LAYOUT
+
+/* Status bits: the inputs out of their accepted range. */
+#define CORVANE_BAD_WEIGHT 1u /* not 0 < weight <= 220 (kg); NaN is out */
+#define CORVANE_BAD_HEIGHT 2u /* not 1..270 (cm) */
+#define CORVANE_BAD_AGE 4u    /* not 1..120 (years) */
+#define CORVANE_BAD_ADC 8u    /* not 1..1000 (the device's raw impedance count) */
+#define CORVANE_BAD_SEX 16u   /* not 1 (male) or 2 (female) */
+
+/* Flags. 0: texts with the calling thread's numeric-locale decimal separator. The other bits
+ * are reserved and must be 0. */
+#define CORVANE_POINT 1u /* texts with "." whatever the locale */
+
+/* Computes one measurement into *out. Returns 0 when the record was computed, or the status
+ * bits of every rejected input, in which case *out is all zeros (empty texts). out may be
+ * NULL: then only the inputs are checked. */
+CORVANE_C_API unsigned CORVANE_C_CALL corvane_compute(double weight, int32_t height, int32_t age,
+                                                      int32_t adc, int32_t sex, unsigned flags,
+                                                      corvane_record* out);
+
+/* n measurements from columns, for columnar callers: no texts, only the values. Row i reads
+ * weight[i] .. sex[i] and writes values[i * CORVANE_RESULT_COUNT + r] for every result r
+ * (as corvane_record.value), obesity_level[i] and status[i] (as corvane_compute returns it).
+ * Any output pointer may be NULL; a rejected row's values and obesity level are 0. flags are
+ * as for corvane_compute (no text is written, so CORVANE_POINT changes nothing). Returns the
+ * number of rows computed, that is, of rows whose status is 0. */
+CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_many(size_t n, const double* weight,
+                                                         const int32_t* height, const int32_t* age,
+                                                         const int32_t* adc, const int32_t* sex,
+                                                         unsigned flags, int32_t* values,
+                                                         int32_t* obesity_level, unsigned* status);
+
+/* The text of one value of a result, as in corvane_record.text: value is a count of tenths
+ * or a whole number, as in corvane_record.value. Writes the text and its NUL into buffer and
+ * returns its length without the NUL. When size is too small (size <= the length) it writes
+ * only a NUL, if size > 0, and returns the length it needs. An unknown result gives "" and 0.
+ * Reads the locale's separator on every call unless flags holds CORVANE_POINT. */
+CORVANE_C_API size_t CORVANE_C_CALL corvane_format(enum corvane_result result, int32_t value,
+                                                   unsigned flags, char* buffer, size_t size);
+
+/* About each result, so that bindings enumerate them: the C++ record's field name
+ * ("fatPercent"), the unit ("%", "kg", "" when none), and the scale of its value (10: counts of
+ * tenths, 1: whole numbers). Names and units are static strings; an unknown result gives NULL
+ * and a scale of 0. */
+CORVANE_C_API const char* CORVANE_C_CALL corvane_result_name(enum corvane_result result);
+CORVANE_C_API const char* CORVANE_C_CALL corvane_result_unit(enum corvane_result result);
+CORVANE_C_API int CORVANE_C_CALL corvane_result_scale(enum corvane_result result);
+
+/* The run-time library's version: "1.1.0" and 10100 (major * 10000 + minor * 100 + patch),
+ * equal to CORVANE_VERSION_STRING and CORVANE_VERSION_NUMBER of the header it was built with. */
+CORVANE_C_API const char* CORVANE_C_CALL corvane_version(void);
+CORVANE_C_API unsigned CORVANE_C_CALL corvane_version_number(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CORVANE_C_H */

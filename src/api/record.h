@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// record.h - the C++ record of one accepted measurement.
+#ifndef CORVANE_API_RECORD_H
+#define CORVANE_API_RECORD_H
+
+#include <cstdint>
+
+#include "corvane.h"
+
+namespace corvane {
+
+// Fills every field of record from validated inputs: the shown values, then their texts.
+// Throws only std::bad_alloc.
+void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
+                             std::int32_t age, std::int32_t adc, std::int32_t sex);
+
+}  // namespace corvane
+
+#endif  // CORVANE_API_RECORD_H

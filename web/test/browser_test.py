@@ -1,0 +1,190 @@
+# SPDX-License-Identifier: MIT
+"""browser_test.py - the page in headless Chromium, from file://, against the native tool.
+
+Fills the form and reads the table (it must be `corvane compute`'s), loads a CSV file and
+compares the downloaded results with `corvane batch` byte for byte, drops a file on the page,
+and checks a device log's report and chart against `corvane check`. With --screenshot PATH it
+also saves a picture of the page.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions as ready
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+HERE = Path(__file__).resolve().parent
+DATA = HERE.parent.parent / "cli" / "tests" / "data"
+
+
+def tool(args):
+    return subprocess.run([ARGS.tool, *args], capture_output=True, check=False)
+
+
+def start_browser(work):
+    options = webdriver.ChromeOptions()
+    options.binary_location = ARGS.chromium
+    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1100,1000",
+                 f"--user-data-dir={work / 'profile'}"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    options.add_experimental_option("prefs", {
+        "download.default_directory": str(work / "downloads"),
+        "download.prompt_for_download": False,
+    })
+    driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": str(work / "downloads")})
+    return driver
+
+
+def wait(driver, condition, seconds=60):
+    return WebDriverWait(driver, seconds).until(condition)
+
+
+def check_form(driver):
+    cases = [("78.4", "168", "35", "420", "male"), ("0.0001", "1", "1", "1", "female"),
+             ("8", "60", "120", "1000", "female")]
+    for weight, height, age, adc, sex in cases:
+        form = driver.find_element(By.ID, "compute-form")
+        for name, value in (("weight", weight), ("height", height), ("age", age), ("adc", adc)):
+            field = form.find_element(By.NAME, name)
+            field.clear()
+            field.send_keys(value)
+        Select(form.find_element(By.NAME, "sex")).select_by_value(sex)
+        form.find_element(By.TAG_NAME, "button").click()
+        native = tool(["compute", "-w", weight, "-H", height, "-a", age, "-i", adc, "-s", sex])
+        expected = native.stdout.decode()
+        wait(driver, lambda d: d.find_element(By.ID, "record-table").get_attribute("textContent") == expected,
+             10)
+        rows = driver.find_elements(By.CSS_SELECTOR, "#explanations tbody tr")
+        assert len(rows) == 17, f"{len(rows)} explanation rows"
+    # A refused input shows compute's message.
+    form = driver.find_element(By.ID, "compute-form")
+    form.find_element(By.NAME, "weight").clear()
+    form.find_element(By.NAME, "weight").send_keys("70kg")
+    form.find_element(By.TAG_NAME, "button").click()
+    native = tool(["compute", "-w", "70kg", "-H", "8", "-a", "120", "-i", "1000", "-s", "female"])
+    message = native.stderr.decode().removeprefix("corvane: ").rstrip("\n")
+    wait(driver, lambda d: d.find_element(By.ID, "compute-error").text == message, 10)
+    print("form: the tables of", len(cases), "measurements and a refused input equal corvane compute's")
+
+
+def write_batch_file(path):
+    """The tool's test file, then rows enough for the progress bar to move."""
+    lines = DATA.joinpath("mixed.csv").read_bytes().rstrip(b"\n").split(b"\n")
+    columns = lines[0].count(b",") + 1
+    for i in range(30000):
+        row = [b"g%d" % i, [b"male", b"f", b"2"][i % 3], b"%d.%d" % (20 + i % 180, i % 10),
+               b"2025-01-01", b"%d" % (90 + i % 120), b"%d" % (1 + i % 110), b"%d" % (1 + i * 7 % 1000), b"gen"]
+        lines.append(b",".join(row[:columns]))
+    path.write_bytes(b"\n".join(lines) + b"\n")
+
+
+def check_batch(driver, work):
+    source = work / "scale.csv"
+    write_batch_file(source)
+    expected = tool(["batch", "--quiet", str(source)]).stdout
+    driver.find_element(By.ID, "batch-file").send_keys(str(source))
+    link = wait(driver, ready.visibility_of_element_located((By.ID, "batch-download")))
+    progress = driver.find_element(By.ID, "batch-progress").get_attribute("value")
+    assert float(progress) == 1, f"progress {progress} at the end"
+    link.click()
+    target = work / "downloads" / "scale-results.csv"
+    deadline = time.time() + 60
+    while not target.exists() and time.time() < deadline:
+        time.sleep(0.2)
+    time.sleep(0.5)  # the file is renamed into place once complete
+    got = target.read_bytes()
+    assert got == expected, f"the download ({len(got)} bytes) differs from corvane batch ({len(expected)} bytes)"
+    first = [c.text for c in driver.find_elements(By.CSS_SELECTOR, "#batch-preview tbody tr:first-child td")]
+    assert first[:3] == ["a1", "2024-01-01 08:00", "plain"], first
+    print(f"batch: the download of {len(got)} bytes equals corvane batch byte for byte")
+
+    # A dropped file goes the same way: a drop event with the file, as a browser makes it.
+    dropped = "weight,height,age,adc,sex\n70,175,30,500,1\n0,175,30,500,1\n"
+    driver.execute_script("""
+        const data = new DataTransfer();
+        data.items.add(new File([arguments[0]], "dropped.csv", { type: "text/csv" }));
+        document.getElementById("batch-drop").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
+    """, dropped)
+    wait(driver, lambda d: "dropped-results.csv" in d.find_element(By.ID, "batch-download").get_attribute("download"))
+    text = driver.execute_async_script("""
+        const done = arguments[0];
+        fetch(document.getElementById("batch-download").href).then((r) => r.text()).then(done);
+    """)
+    (work / "dropped.csv").write_text(dropped)
+    assert text.encode() == tool(["batch", "--quiet", str(work / "dropped.csv")]).stdout, text
+    print("batch: a dropped file gives corvane batch's output too")
+
+
+def check_log(driver, work):
+    log = work / "device.csv"
+    text = DATA.joinpath("device.csv").read_text().rstrip("\n").split("\n")
+    text += ["e%d,%d,170,40,450,2,%s,1300,40.0,2" % (i, 50 + i, ["30.1", "30.10", "3.01e1", "30"][i % 4])
+             for i in range(40)]
+    log.write_text("\n".join(text) + "\n")
+    native = tool(["check", str(log)])
+    driver.find_element(By.ID, "check-file").send_keys(str(log))
+    wait(driver, ready.visibility_of_element_located((By.ID, "check-output")))
+    report = driver.find_element(By.ID, "check-report").get_attribute("textContent")
+    assert report == native.stdout.decode(), "the page's report differs from corvane check:\n" + report
+    # The table and the chart say, per field, what the report's summary says.
+    summary = native.stdout.decode().split("largest difference\n")[1].split("\n")
+    for row in driver.find_elements(By.CSS_SELECTOR, "#check-summary tbody tr"):
+        field = row.get_attribute("data-field")
+        cells = [c.text for c in row.find_elements(By.TAG_NAME, "td")]
+        words = next(line.split() for line in summary if line.split()[:1] == [field])
+        # field, compared, equal, within tolerance, not a number, largest difference
+        assert cells[1:3] == words[1:3] and cells[3] == words[4] and cells[5] == words[-1], (cells, words)
+        bar = driver.find_element(By.CSS_SELECTOR, f'#check-chart rect[data-field="{field}"]')
+        differing = str(int(words[1]) - int(words[2]) - int(words[3]))
+        assert cells[4] == bar.get_attribute("data-differing") == differing, (field, cells, differing)
+    print("check: the report, the summary table and the chart equal corvane check's")
+
+
+def main():
+    work = Path(tempfile.mkdtemp(prefix="corvane-browser-"))
+    (work / "downloads").mkdir()
+    driver = start_browser(work)
+    try:
+        driver.get(Path(ARGS.page).resolve().as_uri())
+        wait(driver, lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        check_form(driver)
+        check_batch(driver, work)
+        check_log(driver, work)
+        if ARGS.screenshot:
+            form = driver.find_element(By.ID, "compute-form")
+            for name, value in (("weight", "70"), ("height", "175"), ("age", "30"), ("adc", "500")):
+                form.find_element(By.NAME, name).clear()
+                form.find_element(By.NAME, name).send_keys(value)
+            Select(form.find_element(By.NAME, "sex")).select_by_value("male")
+            form.find_element(By.TAG_NAME, "button").click()
+            driver.set_window_size(1000, 1500)
+            driver.save_screenshot(ARGS.screenshot)
+            print("screenshot:", ARGS.screenshot)
+    finally:
+        driver.quit()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    parser.add_argument("--screenshot")
+    ARGS = parser.parse_args()
+    main()
+    sys.exit(0)
