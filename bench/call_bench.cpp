@@ -169,6 +169,10 @@ BENCHMARK(mixedLibrary)->Name("mixedLibraryThreads")->UseRealTime()->Apply(threa
 struct Contender {
   const char* name;
   BodyfatResults* (*call)(const Inputs&);
+  // How the comparison reads: "library / X" for what the library should beat or approach,
+  // "X / library" for the printf baselines, which are slower.
+  const char* ratio;
+  bool overLibrary;
   double nanoseconds = 0;  // per call, the median over the rounds
 };
 
@@ -216,15 +220,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double library = contender("getBodyfatResults");
-    std::printf("\nPer call, mixed set, one thread: medians of %d alternated rounds\n", rounds_);
+    const double library = contenders_.front().nanoseconds;
+    std::printf("\nPer call, mixed set, one thread, medians of %d alternated rounds:\n", rounds_);
     for (const Contender& c : contenders_) {
-      std::printf("  %-44s %8.1f ns", c.name, c.nanoseconds);
-      const std::string_view name = c.name;
-      if (name.rfind("snprintf", 0) == 0) {
-        std::printf("   %s / library %6.1f x", c.name, c.nanoseconds / library);
-      } else if (name != "getBodyfatResults") {
-        std::printf("   library / %s %5.2f x", c.name, library / c.nanoseconds);
+      std::printf("  %-52s %8.1f ns", c.name, c.nanoseconds);
+      if (c.ratio) {
+        const double ratio = c.overLibrary ? c.nanoseconds / library : library / c.nanoseconds;
+        std::printf("   %-24s %6.2f x", c.ratio, ratio);
       }
       std::printf("\n");
     }
@@ -245,13 +247,6 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const auto it = nanoseconds_.find({name, threads});
     return it == nanoseconds_.end() ? 0 : it->second;
   }
-  double contender(std::string_view name) const {
-    for (const Contender& c : contenders_) {
-      if (c.name == name) return c.nanoseconds;
-    }
-    return 0;
-  }
-
   const std::vector<Contender>& contenders_;
   int rounds_;
   std::map<std::pair<std::string, int>, double> nanoseconds_;
@@ -313,11 +308,13 @@ int main(int argc, char** argv) {
   // Before the threaded benchmarks: after them the snprintf baselines measured up to twice as
   // slow, which would flatter the library.
   std::vector<Contender> contenders{
-      {"getBodyfatResults", libraryCall},
-      {"floor (allocation and arithmetic, no texts)", floorCall},
-      {"previous release's writer", previousCall},
-      {"snprintf once (stack buffer, then string)", printfOnceCall},
-      {"snprintf twice (measure, then print)", printfTwiceCall},
+      {"getBodyfatResults, then delete", libraryCall, nullptr, false},
+      {"floor: allocation and arithmetic, no texts", floorCall, "library / floor", false},
+      {"previous release's text writer", previousCall, "library / previous", false},
+      {"snprintf once per text, into a stack buffer", printfOnceCall, "snprintf once / library",
+       true},
+      {"snprintf twice per text, measure then print", printfTwiceCall,
+       "snprintf twice / library", true},
   };
   timeSideBySide(contenders, rounds);
   SummaryReporter reporter(contenders, rounds);

@@ -123,13 +123,13 @@ class PackedTexts {
     write(field, static_cast<std::uint32_t>(value.count), 0);
   }
   CORVANE_TEXT_INLINE void signedFixed(std::string& field, Tenths value) const {
-    write(field, text_detail::magnitude(value.count), value.count < 0 ? 1 : 0);
+    write(field, text_detail::magnitude(value.count), value.count < 0 ? 1u : 0u);
   }
   CORVANE_TEXT_INLINE static void integer(std::string& field, std::int32_t n) {
     writeInteger(field, static_cast<std::uint32_t>(n), 0);
   }
   CORVANE_TEXT_INLINE static void signedInteger(std::string& field, std::int32_t n) {
-    writeInteger(field, text_detail::magnitude(n), n < 0 ? 1 : 0);
+    writeInteger(field, text_detail::magnitude(n), n < 0 ? 1u : 0u);
   }
 
  private:
@@ -156,7 +156,7 @@ class PackedTexts {
     const std::uint32_t last = n - 10 * tens;
     const std::uint32_t digits = kWholeNumbers.text[tens];
     // Arithmetic, not a branch: the visceral fat level crosses 10 from call to call.
-    const std::size_t head = sign + ((digits >> 24) & 3) - (tens == 0 ? 1 : 0);
+    const std::size_t head = sign + ((digits >> 24) & 3) - (tens == 0 ? 1u : 0u);
     char* out = freshShortString(field, head + 1);
     out[0] = '-';
     store4(out + sign, digits);
