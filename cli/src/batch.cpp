@@ -35,9 +35,16 @@ namespace {
 // About 2000 rows of a usual file: enough work per chunk that handing chunks between threads
 // costs nothing, small enough that a chunk's output is still in the cache when it is written.
 // The row limit bounds the output of a chunk of very short rows (each one a JSON line with a
-// message): about 1 MB, so the pool stays well under 100 MB at 15 jobs whatever the input.
+// message), and the output limit that of wide rows (a header of many columns): a chunk has
+// at most as many rows as the most each row can write fits in kChunkOutput.
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kMaxRowsPerChunk = 2048;
+constexpr std::size_t kChunkOutput = 1u << 20;
+// The chunks being computed or waiting to be written hold at most this much between them,
+// counting each at the most its input and output can take; a thread waits for chunks to be
+// written before it reads more. One chunk is always allowed, however large (a record of up to
+// 16 MiB), so memory stays near this bound whatever the input and the number of jobs.
+constexpr std::size_t kPoolBudget = 40u << 20;
 
 struct Counts {
   std::uint64_t rows = 0;
@@ -64,6 +71,12 @@ class OutputBuffer {
   void commit(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
   void clear() { size_ = 0; }
   std::string_view view() const { return {data_.get(), size_}; }
+  // Frees the buffer after an outsized chunk, so it does not stay held by the pool.
+  void trim(std::size_t keep) {
+    if (capacity_ <= keep) return;
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
 
  private:
   void grow(std::size_t bytes) {
@@ -83,6 +96,8 @@ class OutputBuffer {
 struct Chunk {
   std::uint64_t index = 0;
   std::uint64_t firstLine = 0;
+  bool oversized = false;  // one record longer than the reader's limit, not kept
+  std::size_t cost = 0;    // counted against kPoolBudget
   std::string input;
   OutputBuffer output;
   Counts counts;
@@ -123,21 +138,70 @@ char* putCsvField(char* out, std::string_view value, char delimiter) {
   return out;
 }
 
-// At most six bytes per byte of text (\u00XX), and the two quotes.
-char* putJsonString(char* out, std::string_view text) {
+// The length of the UTF-8 sequence at p, or of its longest valid start when it is invalid
+// (each such piece becomes one U+FFFD, as Unicode recommends); valid tells which.
+std::size_t utf8Sequence(const unsigned char* p, const unsigned char* end, bool& valid) {
+  const unsigned lead = *p;
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xbf;  // the range of the first continuation byte
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;   // no overlong forms
+    if (lead == 0xed) high = 0x9f;  // no surrogates
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;  // nothing above U+10FFFF
+  } else {
+    valid = false;
+    return 1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (p + i == end || p[i] < low || p[i] > high) {
+      valid = false;
+      return i;
+    }
+    low = 0x80;
+    high = 0xbf;
+  }
+  valid = true;
+  return length;
+}
+
+// At most six bytes per byte of text (\u00XX), and the two quotes. Bytes that are not UTF-8
+// become U+FFFD (three bytes for at least one), and replaced says so: JSON is UTF-8, and a
+// reader such as Python's json refuses anything else.
+char* putJsonString(char* out, std::string_view text, bool& replaced) {
   *out++ = '"';
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  while (p != end) {
+    const unsigned char u = *p;
+    if (u == '"' || u == '\\') {
       *out++ = '\\';
-      *out++ = c;
+      *out++ = static_cast<char>(u);
+      ++p;
     } else if (u < 0x20) {
       static const char hex[] = "0123456789abcdef";
       out = put(out, "\\u00", 4);
       *out++ = hex[u >> 4];
       *out++ = hex[u & 15];
+      ++p;
+    } else if (u < 0x80) {
+      *out++ = static_cast<char>(u);
+      ++p;
     } else {
-      *out++ = c;
+      bool valid = false;
+      const std::size_t n = utf8Sequence(p, end, valid);
+      if (valid) {
+        out = put(out, reinterpret_cast<const char*>(p), n);
+      } else {
+        out = put(out, "\xEF\xBF\xBD", 3);
+        replaced = true;
+      }
+      p += n;
     }
   }
   *out++ = '"';
@@ -161,12 +225,33 @@ char* putNumber(char* out, std::string_view text, std::string_view separator) {
 
 std::string jsonKey(std::string_view name) {
   std::string key(name.size() * 6 + 3, '\0');
-  char* end = putJsonString(key.data(), name);
+  bool replaced = false;
+  char* end = putJsonString(key.data(), name, replaced);
   *end++ = ':';
   key.resize(static_cast<std::size_t>(end - key.data()));
   return key;
 }
 
+constexpr std::string_view kReplacedNote = "bytes that are not UTF-8 replaced by U+FFFD";
+constexpr std::string_view kCarriedPrefix = "input.";
+
+// Whether a carried column is named like a column the tool writes itself (in any case, with
+// blanks around it, as check reads names): it would repeat that name, and in JSON one of the
+// two values would be lost.
+bool clashesWithOutput(std::string_view name) {
+  name = trimmedName(name);
+  for (const ResultField& field : kResultFields) {
+    if (equalsIgnoringCase(name, field.name)) return true;
+  }
+  for (const char* own : {"obesityLevel", "status", "detail"}) {
+    if (equalsIgnoringCase(name, own)) return true;
+  }
+  // With --column weight=Gewicht, a column called weight is carried.
+  for (const char* input : kInputNames) {
+    if (equalsIgnoringCase(name, input)) return true;
+  }
+  return false;
+}
 }  // namespace
 
 // How rows are written: the format, the delimiter, and the results as texts or numbers.
@@ -193,6 +278,15 @@ class RowWriter {
         // Under a locale whose separator is the delimiter ("17,700000"), texts need quotes.
         quoteResults_(!form.json && !form.numbers &&
                       needsCsvQuotes(form.decimalSeparator, form.delimiter)) {
+    for (std::size_t column : layout_.carried) {
+      const std::string& name = layout_.names[column];
+      if (clashesWithOutput(name)) {
+        carriedNames_.push_back(std::string(kCarriedPrefix) + name);
+        renamed_.push_back(name);
+      } else {
+        carriedNames_.push_back(name);
+      }
+    }
     std::vector<std::size_t> order(layout_.carried);
     for (std::size_t column : layout_.inputColumn) order.push_back(column);
     for (std::size_t column : order) {
@@ -203,7 +297,7 @@ class RowWriter {
       }
     }
     if (!json_) return;
-    for (std::size_t column : layout_.carried) keys_.push_back(jsonKey(layout_.names[column]));
+    for (const std::string& name : carriedNames_) keys_.push_back(jsonKey(name));
     for (const char* name : kInputNames) keys_.push_back(jsonKey(name));
     for (const ResultField& field : kResultFields) keys_.push_back(jsonKey(field.name));
     keys_.push_back(jsonKey("obesityLevel"));
@@ -215,7 +309,7 @@ class RowWriter {
   std::string header() const {
     if (json_) return "";
     std::string out;
-    for (std::size_t column : layout_.carried) column_(out, layout_.names[column]);
+    for (const std::string& name : carriedNames_) column_(out, name);
     for (const char* name : kInputNames) column_(out, name);
     for (const ResultField& field : kResultFields) column_(out, field.name);
     column_(out, "obesityLevel");
@@ -225,18 +319,26 @@ class RowWriter {
     return out;
   }
 
+  // The carried columns named like the tool's own, which the output prefixes.
+  const std::vector<std::string>& renamed() const { return renamed_; }
+
+  // The most a row writes besides its texts: the keys, separators, quotes, results, status
+  // and a note. Its texts (fields and detail) add at most sixfold their size in JSON, twice
+  // in CSV (doubled quotes).
+  std::size_t rowBound() const {
+    constexpr std::size_t kResultRoom = 16 * 24;  // each of the sixteen results is short
+    const std::size_t fields = layout_.carried.size() + kInputCount + kResultFields.size() + 3;
+    return keysSize_ + 3 * fields + kResultRoom + 64 + kReplacedNote.size();
+  }
+  std::size_t textGrowth() const { return json_ ? 6 : 2; }
+
   // record is the parsed row, recordSize the bytes it took in the input: no field is longer.
   // r is null unless the status is ok; m, when set, holds the inputs that parsed as numbers,
   // which JSON writes as numbers.
   void row(OutputBuffer& buffer, const Record& record, std::size_t recordSize,
            const std::string_view (&inputs)[kInputCount], const Measurement* m,
            const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
-    // Texts grow at most sixfold (JSON escapes), each of the sixteen results is short, and
-    // every field has its separator and quotes.
-    constexpr std::size_t kResultRoom = 16 * 24;
-    const std::size_t fields = layout_.carried.size() + kInputCount + kResultFields.size() + 3;
-    char* out = buffer.reserve(keysSize_ + 6 * (recordSize + detail.size()) + 3 * fields +
-                               kResultRoom + 64);
+    char* out = buffer.reserve(rowBound() + 6 * (recordSize + detail.size()));
     if (json_) {
       out = numbers_ ? row_<true, kNumbers>(out, record, inputs, m, r, status, detail)
                      : row_<true, kTexts>(out, record, inputs, m, r, status, detail);
@@ -257,6 +359,7 @@ class RowWriter {
              const Measurement* m, const BodyfatResults* r, Outcome::Status status,
              std::string_view detail) const {
     const std::string* key = keys_.data();
+    bool replaced = false;
     const char comma = kJson ? ',' : delimiter_;
     if (!kJson && copyPlain_ && record.plain && record.fields.size() == layout_.names.size()) {
       // A plain record's fields need no quotes in CSV, and lie in the input one after the
@@ -272,16 +375,17 @@ class RowWriter {
       for (std::size_t column : layout_.carried) {
         const std::string_view value =
             column < record.fields.size() ? record.fields[column] : std::string_view();
-        out = value_<kJson>(out, key, value);
+        out = value_<kJson>(out, key, value, replaced);
         *out++ = comma;
       }
       for (int i = 0; i < kInputCount; ++i) {
-        if (kJson && m && m->parsed[i]) {
+        // Numbers as numbers; one beyond a double or 64 bits (1e999) stays the text it was.
+        if (kJson && m && m->parsed[i] && m->beyond[i].empty()) {
           out = put(out, *key++);
           out = i == kWeight ? std::to_chars(out, out + 32, m->weight).ptr
                              : std::to_chars(out, out + 32, m->integer(Input(i))).ptr;
         } else {
-          out = value_<kJson>(out, key, inputs[i]);
+          out = value_<kJson>(out, key, inputs[i], replaced);
         }
         *out++ = comma;
       }
@@ -320,17 +424,23 @@ class RowWriter {
     out = put(out, kStatusNames[status]);
     if (kJson) *out++ = '"';
     *out++ = comma;
-    if (kJson || !detail.empty()) out = value_<kJson>(out, key, detail);
+    if (kJson || !detail.empty()) out = value_<kJson>(out, key, detail, replaced);
+    if (kJson && replaced) {
+      --out;  // back into the detail's string, before its closing quote
+      if (!detail.empty()) out = put(out, "; ", 2);
+      out = put(out, kReplacedNote);
+      *out++ = '"';
+    }
     if (kJson) *out++ = '}';
     *out++ = '\n';
     return out;
   }
 
   template <bool kJson>
-  char* value_(char* out, const std::string*& key, std::string_view value) const {
+  char* value_(char* out, const std::string*& key, std::string_view value, bool& replaced) const {
     if (!kJson) return putCsvField(out, value, delimiter_);
     out = put(out, *key++);
-    return putJsonString(out, value);
+    return putJsonString(out, value, replaced);
   }
 
   void column_(std::string& out, std::string_view name) const {
@@ -351,6 +461,8 @@ class RowWriter {
   bool numbers_;
   std::string separator_;
   bool quoteResults_;
+  std::vector<std::string> carriedNames_;  // as the output names them
+  std::vector<std::string> renamed_;
   std::vector<Run> runs_;          // the output's carried and input columns, in runs
   std::vector<std::string> keys_;  // JSON: each column's "name": in output order
   std::size_t keysSize_ = 0;
@@ -368,6 +480,19 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
   chunk.counts = Counts();
   chunk.stopMessage.clear();
   Record record;
+  if (chunk.oversized) {
+    std::string_view inputs[kInputCount];
+    const std::string detail = "line " + std::to_string(chunk.firstLine) +
+                               ": a record longer than 16 MiB, skipped (an unterminated quote?)";
+    if (strict) {
+      chunk.stopMessage = detail;
+      return;
+    }
+    ++chunk.counts.rows;
+    ++chunk.counts.invalid;
+    writer.row(chunk.output, record, 0, inputs, nullptr, nullptr, Outcome::invalid, detail);
+    return;
+  }
   char* p = chunk.input.data();
   char* end = p + chunk.input.size();
   std::uint64_t line = chunk.firstLine;
@@ -408,7 +533,13 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     if (problem.empty()) {
       problem = parseMeasurement(texts, parsed);
       numbers = &parsed;
-      if (problem.empty()) outcome = evaluate(parsed);
+      if (problem.empty()) {
+        outcome = evaluate(parsed);
+      } else {
+        // Every bad input is named, those out of range too, as compute names them.
+        const std::string outOfRange = rangeProblems(parsed);
+        if (!outOfRange.empty()) problem += "; " + outOfRange;
+      }
     }
     if (!problem.empty()) outcome.status = Outcome::invalid;
     if (outcome.status == Outcome::invalid) {
@@ -486,16 +617,6 @@ class Pipeline {
     }
   }
 
-  // Chunk 0: what is left of the first chunk once the header is read.
-  void setFirstChunk(std::string& input, std::uint64_t firstLine) {
-    Chunk* chunk = free_.back();
-    free_.pop_back();
-    chunk->input.swap(input);
-    chunk->firstLine = firstLine;
-    chunk->index = produced_++;
-    first_ = chunk;
-  }
-
   // Workers wait here until every thread has started, so a failure to start one leaves the
   // output untouched.
   void start() {
@@ -550,12 +671,7 @@ class Pipeline {
     Chunk* chunk;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (first_ && !stop_) {
-        chunk = first_;
-        first_ = nullptr;
-        return chunk;
-      }
-      changed_.wait(lock, [&] { return !free_.empty() || stop_; });
+      changed_.wait(lock, [&] { return (!free_.empty() && held_ < kPoolBudget) || stop_; });
       if (stop_) return nullptr;
       chunk = free_.back();
       free_.pop_back();
@@ -571,17 +687,21 @@ class Pipeline {
         }
         if (more) {
           chunk->index = produced_++;
+          chunk->oversized = reader_.oversized();
+          chunk->cost = reader_.records() * rowWriter_.rowBound() +
+                        (1 + rowWriter_.textGrowth()) * chunk->input.size();
         } else {
           readingDone_ = true;
         }
       }
     }
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!more) {
-      std::lock_guard<std::mutex> lock(mutex_);
       free_.push_back(chunk);
       changed_.notify_one();  // passed on: the next waiter finds the input done too
       return nullptr;
     }
+    held_ += chunk->cost;
     return chunk;
   }
 
@@ -603,6 +723,9 @@ class Pipeline {
       std::optional<Failure> failure;
       try {
         output_.write(next->output.view());
+        // A chunk far larger than most (a huge record) gives its memory back.
+        if (next->input.capacity() > 4 * kBlockSize) std::string().swap(next->input);
+        next->output.trim(4 * kChunkOutput);
         total_.add(next->counts);
         bytesDone_ += next->input.size();
         progress_.update(total_.rows, bytesDone_);
@@ -621,6 +744,7 @@ class Pipeline {
         return;
       }
       ++written_;
+      held_ -= next->cost;
       free_.push_back(next);
       // One free chunk serves one waiter. Waking them all for it made every thread fight
       // for the mutex the writer needs between two writes: 15 jobs wrote a file more slowly
@@ -647,7 +771,7 @@ class Pipeline {
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Chunk>> pool_;
   std::vector<Chunk*> free_;
-  Chunk* first_ = nullptr;
+  std::size_t held_ = 0;  // the cost of the chunks not free
   std::vector<Chunk*> done_;  // by index modulo the pool size
   std::uint64_t written_ = 0;
   bool writing_ = false;  // a thread is writing; only it touches the fields below
@@ -665,12 +789,10 @@ int runBatch(const BatchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   const InputForm inputForm = options.in.form(false);  // a bad --column before any file is touched
   InputFile input(options.input);
-  if (isSameFile(options.output, input.fd())) {
-    throw Failure{exit_status::usage, "the output " + options.output + " is the input file"};
-  }
-  OutputFile output(options.output);
+  refuseOutputOverInput(options.output, input.fd());
   ChunkReader reader(input.fd(), kBlockSize, kMaxRowsPerChunk, options.in.encoding());
 
+  // Nothing is created or written before the input has a usable header.
   std::string first;
   std::uint64_t firstLine = 0;
   RowInput rowInput;
@@ -685,29 +807,50 @@ int runBatch(const BatchOptions& options) {
   form.numbers = options.numbers;
   form.decimalSeparator = libraryDecimalSeparator();
   const RowWriter rowWriter(layout, form);
-  output.write(rowWriter.header());
+  // The rest of the first chunk is read again, in chunks of the size this header allows.
+  reader.setMaxRecords(
+      std::max<std::size_t>(1, std::min(kMaxRowsPerChunk, kChunkOutput / rowWriter.rowBound())));
+  reader.putBack(first, firstLine);
+  if (!rowWriter.renamed().empty()) {
+    std::string names, prefixed;
+    for (const std::string& name : rowWriter.renamed()) {
+      names += (names.empty() ? "" : ", ") + printable(name);
+      prefixed += (prefixed.empty() ? "" : ", ") + std::string(kCarriedPrefix) + printable(name);
+    }
+    std::fprintf(stderr,
+                 "corvane batch: the input column(s) %s are written as %s, since the output has "
+                 "its own columns of those names\n",
+                 names.c_str(), prefixed.c_str());
+  }
 
+  OutputFile output(options.output);
   Progress progress(!options.quiet && isTerminal(2), input.size());
   // Two chunks per thread: one being computed, one done and waiting for its turn to be
   // written, so threads seldom wait for a free chunk.
   Pipeline pipe(reader, output, progress, layout, rowInput, rowWriter, options.strict,
                 2 * static_cast<std::size_t>(options.jobs));
-  pipe.setFirstChunk(first, firstLine);
 
+  // The workers wait for start(), so a thread that cannot be started leaves no output at all,
+  // not a header that looks like an empty result.
   std::vector<std::thread> threads;
   try {
     for (unsigned i = 1; i < options.jobs; ++i) threads.emplace_back([&pipe] { pipe.work(); });
-  } catch (const std::system_error& error) {
+    output.write(rowWriter.header());
+  } catch (...) {
     pipe.cancel();
     for (std::thread& t : threads) t.join();
-    throw Failure{exit_status::software, std::string("cannot start threads: ") + error.what()};
+    try {
+      throw;
+    } catch (const std::system_error& error) {
+      throw Failure{exit_status::software, std::string("cannot start threads: ") + error.what()};
+    }
   }
   pipe.start();
   pipe.work();
   for (std::thread& t : threads) t.join();
   progress.clear();
   pipe.finish();
-  output.close();
+  output.commit();
 
   if (!options.quiet) {
     const Counts& total = pipe.total();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // check.cpp - `corvane check`: compare what a device reported with the library's results.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -100,12 +101,15 @@ class Report {
 
   void add(const Finding& f) {
     if (format_ == "text") {
+      // Cells from the input are escaped: on a terminal a cell could otherwise clear the
+      // screen or print a summary of its own.
       if (f.field.empty()) {
-        columns({std::to_string(f.line), "-", "-", "-", std::string(f.status) + ": " + f.detail});
+        columns({std::to_string(f.line), "-", "-", "-",
+                 std::string(f.status) + ": " + printable(f.detail)});
       } else {
         std::string difference = f.difference.empty() ? f.status : f.difference;
         if (std::string_view(f.status) == "within tolerance") difference += " (within tolerance)";
-        columns({std::to_string(f.line), f.field, f.reported, f.library, difference});
+        columns({std::to_string(f.line), f.field, printable(f.reported), f.library, difference});
       }
     } else if (format_ == "csv") {
       const std::string cells[] = {std::to_string(f.line), f.field,  f.reported, f.library,
@@ -138,7 +142,7 @@ class Report {
   }
 
   void finish(const std::vector<Reported>& reported, const std::vector<FieldSummary>& summary,
-              std::uint64_t rows, std::uint64_t notComputed, bool matches) {
+              std::uint64_t rows, std::uint64_t notComputed, bool matches, bool compared) {
     if (format_ == "text") {
       out_ +=
           "\nfield                   compared  equal     within    not a number  largest "
@@ -178,11 +182,14 @@ class Report {
     }
     if (format_ == "text") {
       out_ += std::to_string(rows) + " rows, " + std::to_string(notComputed) + " not computed; " +
-              (matches ? "everything matches\n" : "differences found\n");
+              (!compared && matches ? "nothing compared\n"
+               : matches            ? "everything matches\n"
+                                    : "differences found\n");
     } else if (format_ == "json") {
       out_ += "],\n\"rows\":" + std::to_string(rows) +
               ",\"notComputed\":" + std::to_string(notComputed) +
-              ",\"matches\":" + (matches ? "true" : "false") + "}\n";
+              ",\"compared\":" + (compared ? "true" : "false") +
+              ",\"matches\":" + (matches && compared ? "true" : "false") + "}\n";
     }
     writeStdout(out_);
     out_.clear();
@@ -218,6 +225,7 @@ int runCheck(const CheckOptions& options) {
   const std::vector<Decimal> tolerances = tolerancesFrom(options.tolerances);
   const InputForm form = options.in.form(true);
   InputFile input(options.input);
+  refuseOutputOverInput("-", input.fd());
   ChunkReader reader(input.fd(), 128 * 1024, 8192, options.in.encoding());
   std::string data;
   std::uint64_t line = 0;
@@ -230,10 +238,17 @@ int runCheck(const CheckOptions& options) {
   for (std::size_t column : layout.carried) {
     const std::string_view name = trimmed(layout.names[column]);
     for (std::size_t f = 0; f <= kObesity; ++f) {
-      if (equalsIgnoringCase(name, form.columns.headerName(fieldName(f)))) {
+      if (!equalsIgnoringCase(name, form.columns.headerName(fieldName(f)))) continue;
+      // A field given twice is compared once, from its first column.
+      const bool twice = std::any_of(reported.begin(), reported.end(),
+                                     [&](const Reported& r) { return r.field == f; });
+      if (twice) {
+        std::fprintf(stderr, "corvane check: the column %s appears twice; the first is compared\n",
+                     fieldName(f));
+      } else {
         reported.push_back({column, f});
-        break;
       }
+      break;
     }
   }
   if (reported.empty()) {
@@ -249,6 +264,12 @@ int runCheck(const CheckOptions& options) {
   Report report(options.format);
   Record record;
   do {
+    if (reader.oversized()) {
+      ++rows;
+      ++notComputed;
+      report.add({line, "", "", "", "", "invalid", "a record longer than 16 MiB, skipped"});
+      continue;
+    }
     char* p = data.data();
     char* end = p + data.size();
     while (p != end) {
@@ -316,11 +337,18 @@ int runCheck(const CheckOptions& options) {
   } while (reader.next(data, line));
 
   bool matches = notComputed == 0;
+  std::uint64_t compared = 0;
   for (const Reported& rep : reported) {
     const FieldSummary& s = summary[rep.field];
     matches = matches && s.compared == s.equal + s.withinTolerance;
+    compared += s.compared;
   }
-  report.finish(reported, summary, rows, notComputed, matches);
+  report.finish(reported, summary, rows, notComputed, matches, compared != 0);
+  // Matching needs something compared: a file whose reported cells are all empty proves
+  // nothing.
+  if (matches && compared == 0) {
+    throw Failure{exit_status::data, "every reported cell is empty: nothing was compared"};
+  }
   return matches ? exit_status::ok : exit_status::differences;
 }
 

@@ -173,17 +173,35 @@ void ChunkReader::fill(std::string& data, std::size_t size) {
   if (n == 0) eof_ = true;
 }
 
+// By the first line end: a lone CR there means CR line ends (old Mac files, some devices).
+void ChunkReader::decideLineEnds(const std::string& data) {
+  // Searched once: a first line of 16 MiB arrives in many reads.
+  const std::size_t i = data.find_first_of("\r\n", lineEndSearched_);
+  if (i == std::string::npos) {
+    lineEndSearched_ = data.size();
+    if (eof_) lineEnds_ = LineEnds::lf;
+  } else if (data[i] == '\n') {
+    lineEnds_ = LineEnds::lf;
+  } else if (i + 1 < data.size()) {
+    lineEnds_ = data[i + 1] == '\n' ? LineEnds::lf : LineEnds::cr;
+  } else if (eof_) {
+    lineEnds_ = LineEnds::cr;
+  }
+}
+
 // Finds the record boundaries in the bytes not scanned yet, keeping the quoting state across
 // calls, and stops at the maxRecords-th. The states match parseRecord: a quote opens a quoted
-// field only at the start of a field.
-void ChunkReader::scan(const std::string& chunk) {
-  const char* data = chunk.data();
+// field only at the start of a field. With CR line ends, each CR outside quotes becomes LF.
+void ChunkReader::scan(std::string& chunk) {
+  char* data = chunk.data();
   const std::size_t size = chunk.size();
   if (scanned_ == size || records_ == maxRecords_) return;
+  const bool cr = lineEnds_ == LineEnds::cr;
   const bool outsideQuotes = state_ == State::fieldStart || state_ == State::unquoted;
   const char* from = data + scanned_;
   if (outsideQuotes && std::memchr(from, '"', size - scanned_) == nullptr) {
     // No quote at all, the usual case: every newline ends a record.
+    if (cr) std::replace(data + scanned_, data + size, '\r', '\n');
     const std::size_t lineEnds = countLineEnds(from, data + size);
     if (records_ + lineEnds > maxRecords_) {
       for (; records_ < maxRecords_; ++records_) {
@@ -207,6 +225,7 @@ void ChunkReader::scan(const std::string& chunk) {
     return;
   }
   for (std::size_t i = scanned_; i < size; ++i) {
+    if (cr && data[i] == '\r' && state_ != State::quoted) data[i] = '\n';
     const char c = data[i];
     switch (state_) {
       case State::fieldStart:
@@ -241,7 +260,34 @@ void ChunkReader::scan(const std::string& chunk) {
   scanned_ = size;
 }
 
+// data holds the first kMaxRecord bytes of one record, scanned. Reads on to the record's end
+// a block at a time, keeping only the line count, so a huge field or an unterminated quote
+// costs no more memory than any record of the limit.
+void ChunkReader::skipRecord(std::string& data, std::uint64_t& firstLine) {
+  firstLine = nextLine_;
+  const std::size_t maxRecords = maxRecords_;
+  maxRecords_ = 1;
+  while (boundary_ == 0) {
+    nextLine_ += countLineEnds(data.data(), data.data() + data.size());
+    data.clear();
+    if (eof_) break;
+    scanned_ = 0;
+    fill(data, blockSize_);
+    scan(data);
+  }
+  if (boundary_ != 0) {
+    nextLine_ += countLineEnds(data.data(), data.data() + boundary_);
+    carry_.assign(data, boundary_, std::string::npos);
+  }
+  maxRecords_ = maxRecords;
+  data.clear();
+  data.shrink_to_fit();
+  oversized_ = true;
+  chunkRecords_ = 1;
+}
+
 bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
+  oversized_ = false;
   data.assign(carry_);
   carry_.clear();
   scanned_ = 0;
@@ -249,23 +295,32 @@ bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
   records_ = 0;
   boundary_ = 0;
   for (;;) {
-    scan(data);
+    if (lineEnds_ == LineEnds::unknown) decideLineEnds(data);
+    if (lineEnds_ != LineEnds::unknown) scan(data);
     if (records_ == maxRecords_ || eof_) break;
     if (boundary_ != 0 && data.size() >= blockSize_) break;
     if (boundary_ == 0 && data.size() > kMaxRecord) {
-      throw Failure{exit_status::data,
-                    "line " + std::to_string(nextLine_) +
-                        ": a record longer than 16 MiB (an unterminated quote?)"};
+      if (lineEnds_ == LineEnds::unknown) {
+        lineEnds_ = LineEnds::lf;
+        scan(data);
+      }
+      skipRecord(data, firstLine);
+      return true;
     }
     fill(data, data.size() < blockSize_ ? blockSize_ - data.size() : blockSize_);
   }
-  // At the end of the input the last record belongs to the chunk even without its line end.
-  const std::size_t take = eof_ && records_ < maxRecords_ ? data.size() : boundary_;
+  // At the end of the input the last record belongs to the chunk even without its line end;
+  // a CR that ends the input outside quotes is that line end.
+  const bool toTheEnd = eof_ && records_ < maxRecords_;
+  const std::size_t take = toTheEnd ? data.size() : boundary_;
   if (take == 0) return false;
+  if (toTheEnd && state_ != State::quoted && data.back() == '\r') data.back() = '\n';
   carry_.assign(data, take, std::string::npos);
   data.resize(take);
   firstLine = nextLine_;
-  nextLine_ += countLineEnds(data.data(), data.data() + data.size());
+  chunkRecords_ = countLineEnds(data.data(), data.data() + data.size());
+  nextLine_ += chunkRecords_;
+  if (data.back() != '\n') ++chunkRecords_;
   return true;
 }
 

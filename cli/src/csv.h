@@ -14,10 +14,13 @@
 
 namespace corvane::cli {
 
-// Reads a file descriptor (a file or a pipe) and hands it on in chunks that end at a record
-// boundary, so each chunk can be parsed on its own thread. A chunk holds about blockSize
-// bytes and at most maxRecords line ends outside quotes, which bounds both the chunk and the
-// output made from it; a single record longer than blockSize makes a chunk of its own.
+// Reads a file descriptor (a file or a pipe, blocking or not) and hands it on in chunks that
+// end at a record boundary, so each chunk can be parsed on its own thread. A chunk holds about
+// blockSize bytes and at most maxRecords line ends outside quotes, which bounds both the chunk
+// and the output made from it; a single record longer than blockSize makes a chunk of its own.
+//
+// Line ends are LF or CRLF; a file whose first line ends in a lone CR has CR line ends, which
+// become LF outside quoted fields. A lone CR at the very end of the input ends its last line.
 class ChunkReader {
  public:
   // The input's encoding (a byte order mark overrides it) is turned into UTF-8 as it is read.
@@ -35,9 +38,18 @@ class ChunkReader {
 
   // Fills data (reusing its capacity) with the next chunk of whole records and sets firstLine
   // to the line number of its first byte (1-based). Returns false at the end of the input.
-  // Throws Failure on a read error or on a record longer than kMaxRecord (an unterminated
-  // quote, most likely).
+  // A record longer than kMaxRecord is read past without being kept: its chunk is empty and
+  // oversized() is true. Throws Failure on a read error.
   bool next(std::string& data, std::uint64_t& firstLine);
+
+  // The chunk from the last next() was one record longer than kMaxRecord, now skipped.
+  bool oversized() const { return oversized_; }
+  // Records (line ends outside quotes, and a last line without one) in that chunk.
+  std::size_t records() const { return chunkRecords_; }
+
+  // How many records a chunk may hold from the next one on; with putBack(), for the header,
+  // whose size sets it.
+  void setMaxRecords(std::size_t maxRecords) { maxRecords_ = maxRecords; }
 
   std::uint64_t bytesRead() const { return bytesRead_; }
 
@@ -45,9 +57,12 @@ class ChunkReader {
 
  private:
   enum class State { fieldStart, unquoted, quoted, quoteInQuoted };
+  enum class LineEnds { unknown, lf, cr };
 
   void fill(std::string& data, std::size_t size);
-  void scan(const std::string& data);
+  void decideLineEnds(const std::string& data);
+  void scan(std::string& data);
+  void skipRecord(std::string& data, std::uint64_t& firstLine);
 
   int fd_;
   std::size_t blockSize_;
@@ -64,7 +79,11 @@ class ChunkReader {
   State state_ = State::fieldStart;
   std::size_t records_ = 0;
   std::size_t boundary_ = 0;
+  LineEnds lineEnds_ = LineEnds::unknown;
+  std::size_t lineEndSearched_ = 0;  // the bytes of the first chunk searched for a line end
   bool eof_ = false;
+  bool oversized_ = false;
+  std::size_t chunkRecords_ = 0;
   std::uint64_t bytesRead_ = 0;
   std::uint64_t nextLine_ = 1;
 };

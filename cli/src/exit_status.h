@@ -14,6 +14,7 @@ constexpr int usage = 64;       // bad option, or an argument that is not a numb
 constexpr int data = 65;        // input out of range, bad CSV header, bad row under --strict
 constexpr int noInput = 66;     // the input file cannot be opened
 constexpr int software = 70;    // an internal error (out of memory, no threads)
+constexpr int cantCreate = 73;  // the output file cannot be created
 constexpr int ioError = 74;     // reading the input or writing the output failed
 }  // namespace exit_status
 

@@ -12,7 +12,7 @@ namespace corvane::cli {
 // An input path, or "-" for standard input. Closes what it opened.
 class InputFile {
  public:
-  explicit InputFile(const std::string& path);  // throws Failure (noInput)
+  explicit InputFile(const std::string& path);  // throws Failure (noInput), for a folder too
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -24,29 +24,42 @@ class InputFile {
   long long size_ = -1;
 };
 
-// An output path, or "-"/"" for standard output.
+// An output path, or "-"/"" for standard output. A regular file (or a new one) is written
+// under a temporary name in its folder and renamed over the path by commit(), so the path
+// holds either its old content or the whole new output, never a part: not after a failure,
+// a signal (SIGINT, SIGTERM, SIGHUP remove the temporary file), nor when two runs write it
+// at once. Devices and FIFOs (/dev/null) are written in place.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path);  // throws Failure (ioError)
-  ~OutputFile();
+  explicit OutputFile(const std::string& path);  // throws Failure (cantCreate)
+  ~OutputFile();                                 // without commit(): removes the temporary
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   void write(std::string_view bytes);  // all of them, or throws Failure (ioError)
-  void close();                        // reports a failed close (NFS, quotas)
+  void commit();  // closes (a failed close is reported: NFS, quotas) and renames into place
 
  private:
+  std::string path_;
+  std::string temporary_;  // "" when writing in place
   int fd_ = 1;
   bool owned_ = false;
 };
 
-// Whether path names the file open as fd (a batch writing over its own input would truncate
-// it before reading it).
-bool isSameFile(const std::string& path, int fd);
+// Throws Failure (usage) when the output, a path or standard output for "-"/"", is the file
+// open as the input fd: a batch writing into its own input would truncate it before reading
+// it, or read its own output for ever (`corvane batch in.csv >> in.csv`). Regular files only.
+void refuseOutputOverInput(const std::string& outputPath, int inputFd);
 
 // Writes text to standard output and fails loudly (for example on /dev/full).
 void writeStdout(std::string_view text);
 
-// One read of at most size bytes, retried on EINTR: the count, 0 at the end, -1 with errno.
+// Text from the input, made safe to print on a terminal: control characters (C0, DEL and the
+// C1 range in UTF-8) become \n, \r, \t or \xHH, so no cell can move the cursor, clear the
+// screen or fake a line of the report. Backslashes stay, for Windows paths.
+std::string printable(std::string_view text);
+
+// One read of at most size bytes, retried on EINTR, and waited for on a non-blocking input (a
+// shell may hand one on as standard input): the count, 0 at the end, -1 with errno.
 long long readSome(int fd, char* buffer, std::size_t size);
 
 // Windows opens the standard streams in text mode, which would write CRLF line ends; a no-op

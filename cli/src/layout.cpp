@@ -10,13 +10,19 @@ namespace {
 
 constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
 
+// Whether data holds nothing but line ends: blank lines before the header, which may fill
+// many chunks.
+bool onlyBlankLines(std::string_view data) {
+  return data.find_first_not_of("\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string_view trimmedName(std::string_view name) {
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
   return name;
 }
-
-}  // namespace
 
 ColumnMap::ColumnMap(const std::vector<std::string>& specs, const std::vector<std::string>& known) {
   for (const std::string& spec : specs) {
@@ -161,9 +167,18 @@ Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& 
                        std::uint64_t& firstLine, char& delimiter) {
   delimiter = form.delimiter;
   if (delimiter != 0) reader.setDelimiter(delimiter);
-  if (!reader.next(first, firstLine)) {
-    throw Failure{exit_status::data, "the input has no header row"};
-  }
+  bool atStart = true;
+  do {
+    if (!reader.next(first, firstLine)) {
+      throw Failure{exit_status::data, "the input has no header row"};
+    }
+    if (reader.oversized()) {
+      throw Failure{exit_status::data, "line " + std::to_string(firstLine) +
+                                           ": the header is longer than 16 MiB"};
+    }
+    if (atStart) skipByteOrderMark(first);
+    atStart = false;
+  } while (onlyBlankLines(first));
   Layout layout;
   std::string problem;
   if (delimiter == 0) {

@@ -66,6 +66,9 @@ Layout readHeader(std::string& data, std::uint64_t& lines, char delimiter = ',',
 Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& first,
                        std::uint64_t& firstLine, char& delimiter);
 
+// A header name without the blanks (spaces, tabs) around it.
+std::string_view trimmedName(std::string_view name);
+
 // The input texts of one record, or "" for fields it lacks.
 void inputTexts(const Layout& layout, const Record& record, std::string_view (&texts)[kInputCount]);
 

@@ -5,7 +5,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -74,10 +76,13 @@ constexpr const char* kExitStatuses =
     "Exit status:\n"
     "  0   success (check: everything matches)\n"
     "  1   check: a reported value differs, or a row cannot be computed\n"
-    "  64  usage: a bad option, or an input that is not a number\n"
-    "  65  data: an input out of range, a bad CSV header, a bad row under --strict\n"
-    "  66  the input file cannot be opened\n"
+    "  64  usage: a bad option or command, an input that is not a number, an output that\n"
+    "      is the input file\n"
+    "  65  data: an input out of range, a bad CSV header, a bad row under --strict;\n"
+    "      check: nothing compared\n"
+    "  66  the input file cannot be opened (or is a folder)\n"
     "  70  internal error (out of memory, cannot start threads)\n"
+    "  73  the output file cannot be created\n"
     "  74  a read or write error (for example a full disk)";
 
 // The options of batch and check that say how the input file is written.
@@ -132,9 +137,13 @@ CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
       "  corvane batch scale.csv -o results.csv\n"
       "  zcat scale.csv.gz | corvane batch --format jsonl --jobs 4 > results.jsonl\n"
       "\n"
+      "With -o the output goes to a temporary file in the same folder, renamed over OUTPUT\n"
+      "when the run ends; a failure, a signal or --strict leaves OUTPUT as it was.\n"
+      "\n"
       "Exit status: 0 every row written (bad rows included, see the status column);\n"
-      "64 a bad option; 65 a bad header, or a bad row under --strict; 66 the input cannot be\n"
-      "opened; 74 a read or write error.");
+      "64 a bad option, or an output that is the input; 65 a bad header, or a bad row under\n"
+      "--strict; 66 the input cannot be opened; 73 the output cannot be created; 74 a read\n"
+      "or write error.");
   sub->add_option("input", options.input, "Input CSV file, or - for standard input (default)");
   sub->add_option("-o,--output", options.output, "Output file, or - for standard output (default)");
   sub->add_option("-f,--format", options.format, "Output format: csv (default) or jsonl")
@@ -167,8 +176,8 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& options) {
       "  corvane check device-log.csv\n"
       "\n"
       "Exit status: 0 everything matches; 1 a difference, or a row that cannot be computed;\n"
-      "64 a bad option; 65 a bad header or no reported column; 66 the input cannot be\n"
-      "opened; 74 a read or write error.");
+      "64 a bad option; 65 a bad header, no reported column, or no reported value at all;\n"
+      "66 the input cannot be opened; 74 a read or write error.");
   sub->add_option("input", options.input, "Input CSV file, or - for standard input")->required();
   sub->add_option("-f,--format", options.format,
                   "Output format: text (default), csv or json (one record per difference, "
@@ -257,6 +266,20 @@ int main(int argc, char** argv) {
   CLI::App* check = addCheckCommand(app, checkOptions);
   CLI::App* explain = addExplainCommand(app, explainOptions);
 
+  // A first word that is no option and no command is a mistyped command: say so, rather than
+  // CLI11's "A subcommand is required".
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    const auto& subcommands = app.get_subcommands({});
+    const bool known = std::any_of(subcommands.begin(), subcommands.end(),
+                                   [&](const CLI::App* sub) { return sub->get_name() == word; });
+    if (!known) {
+      std::fprintf(stderr, "corvane: unknown command \"%s\"\n%s", printable(word).c_str(),
+                   app.help("", CLI::AppFormatMode::Normal).c_str());
+      return exit_status::usage;
+    }
+  }
+
   try {
 #if defined(_WIN32)
     (void)argc;
@@ -270,6 +293,15 @@ int main(int argc, char** argv) {
 #endif
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
+    // --help and --version print to std::cout: a failed write is an error there too.
+    errno = 0;
+    std::cout.flush();
+    const int writeError = errno;
+    if (status == 0 && (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))) {
+      std::fprintf(stderr, "corvane: cannot write the output: %s\n",
+                   std::strerror(writeError != 0 ? writeError : errno != 0 ? errno : EIO));
+      return exit_status::ioError;
+    }
     return status == 0 ? exit_status::ok : exit_status::usage;
   }
 
@@ -289,7 +321,8 @@ int main(int argc, char** argv) {
     if (explain->parsed()) return runExplain(explainOptions);
     return exit_status::usage;
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "corvane: %s\n", failure.message.c_str());
+    // Messages may quote the input: printed so that no control character reaches a terminal.
+    std::fprintf(stderr, "corvane: %s\n", printable(failure.message).c_str());
     return failure.status;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "corvane: out of memory\n");

@@ -3,6 +3,7 @@
 #include "measurement.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -125,13 +126,20 @@ inline bool parseDigits(std::string_view text, std::int64_t& out) {
   return true;
 }
 
-bool parseInteger(std::string_view text, std::int64_t& out) {
+// beyond, when given, is set for a whole number too large for 64 bits, which is then read as
+// the largest (or smallest) one: out of range, not malformed.
+bool parseInteger(std::string_view text, std::int64_t& out, bool* beyond = nullptr) {
   if (parseDigits(text, out)) return true;
   text = withoutPlus(trimmed(text));
   if (text.empty()) return false;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  if (ec != std::errc() || ptr == text.data()) return false;
+  if (ec == std::errc::result_out_of_range && beyond && ptr != text.data()) {
+    *beyond = true;
+    out = text[0] == '-' ? INT64_MIN : INT64_MAX;
+  } else if (ec != std::errc() || ptr == text.data()) {
+    return false;
+  }
   if (ptr != end && *ptr == '.') {
     ++ptr;
     while (ptr != end && *ptr == '0') ++ptr;
@@ -139,7 +147,7 @@ bool parseInteger(std::string_view text, std::int64_t& out) {
   return ptr == end;
 }
 
-bool parseSex(std::string_view text, std::int64_t& out) {
+bool parseSex(std::string_view text, std::int64_t& out, bool* beyond = nullptr) {
   text = trimmed(text);
   if (equalsIgnoringCase(text, "male") || equalsIgnoringCase(text, "m")) {
     out = 1;
@@ -149,7 +157,34 @@ bool parseSex(std::string_view text, std::int64_t& out) {
     out = 2;
     return true;
   }
-  return parseInteger(text, out);
+  return parseInteger(text, out, beyond);
+}
+
+// A number in the notation parseNumber takes, but beyond a double's range: 1e999, or 1e-400,
+// which would read as 0. Sets out to the infinity or zero of its sign.
+bool parseBeyondDouble(std::string_view text, double& out) {
+  text = withoutPlus(trimmed(text));
+  const bool negative = !text.empty() && text[0] == '-';
+  // Digits with at most one point, then an exponent: the form of a number.
+  std::size_t i = negative ? 1 : 0, digits = 0;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
+    digits += text[i] != '.';
+    ++i;
+  }
+  const std::string_view mantissa = text.substr(negative ? 1 : 0, i - (negative ? 1 : 0));
+  if (digits == 0 || mantissa.find('.') != mantissa.rfind('.')) return false;
+  if (i == text.size() || (text[i] != 'e' && text[i] != 'E')) return false;
+  std::size_t e = ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  double value = 0;
+  if (readDouble(text.data(), text.data() + text.size(), value)) return false;
+  out = text[e] == '-' ? 0.0 : HUGE_VAL;
+  if (negative) out = -out;
+  return true;
 }
 
 void appendProblem(std::string& problems, const std::string& problem) {
@@ -186,18 +221,26 @@ bool inRange(std::int64_t value, Input input) {
 std::string parseMeasurement(const std::string_view (&texts)[kInputCount], Measurement& out) {
   std::string problems;
   out.parsed[kWeight] = parseNumber(texts[kWeight], out.weight);
+  if (!out.parsed[kWeight] && parseBeyondDouble(texts[kWeight], out.weight)) {
+    out.parsed[kWeight] = true;
+    out.beyond[kWeight] = trimmed(texts[kWeight]);
+  }
   if (!out.parsed[kWeight]) {
     appendProblem(problems, "weight " + quoted(texts[kWeight]) + " is not a number");
   }
   std::int64_t* integers[] = {nullptr, &out.height, &out.age, &out.adc};
   for (int i = kHeight; i <= kAdc; ++i) {
-    out.parsed[i] = parseInteger(texts[i], *integers[i]);
+    bool beyond = false;
+    out.parsed[i] = parseInteger(texts[i], *integers[i], &beyond);
+    if (beyond) out.beyond[i] = trimmed(texts[i]);
     if (!out.parsed[i]) {
       appendProblem(problems, std::string(kInputNames[i]) + " " + quoted(texts[i]) +
                                   " is not a whole number");
     }
   }
-  out.parsed[kSex] = parseSex(texts[kSex], out.sex);
+  bool beyond = false;
+  out.parsed[kSex] = parseSex(texts[kSex], out.sex, &beyond);
+  if (beyond) out.beyond[kSex] = trimmed(texts[kSex]);
   if (!out.parsed[kSex]) {
     appendProblem(problems, "sex " + quoted(texts[kSex]) + " is not 1, 2, m, f, male or female");
   }
@@ -225,13 +268,17 @@ const char* inputRangeText(Input input) {
 std::string rangeProblems(const Measurement& m) {
   std::string problems;
   if (m.parsed[kWeight] && !weightInRange(m.weight)) {
-    appendProblem(problems, "weight " + shortestText(m.weight) + " is out of range (" +
+    const std::string text =
+        m.beyond[kWeight].empty() ? shortestText(m.weight) : std::string(m.beyond[kWeight]);
+    appendProblem(problems, "weight " + text + " is out of range (" +
                                 inputRangeText(kWeight) + ")");
   }
   const std::int64_t values[] = {0, m.height, m.age, m.adc, m.sex};
   for (int i = kHeight; i <= kSex; ++i) {
     if (m.parsed[i] && !inRange(values[i], Input(i))) {
-      appendProblem(problems, std::string(kInputNames[i]) + " " + std::to_string(values[i]) +
+      const std::string text =
+          m.beyond[i].empty() ? std::to_string(values[i]) : std::string(m.beyond[i]);
+      appendProblem(problems, std::string(kInputNames[i]) + " " + text +
                                   " is out of range (" + inputRangeText(Input(i)) + ")");
     }
   }
@@ -281,9 +328,12 @@ Outcome evaluate(const std::string_view (&texts)[kInputCount]) {
   Measurement m;
   std::string problems = parseMeasurement(texts, m);
   if (!problems.empty()) {
+    // Every bad input is named, those out of range too, as compute names them.
     Outcome outcome;
     outcome.status = Outcome::invalid;
     outcome.detail = std::move(problems);
+    const std::string outOfRange = rangeProblems(m);
+    if (!outOfRange.empty()) outcome.detail += "; " + outOfRange;
     return outcome;
   }
   return evaluate(m);

@@ -25,6 +25,9 @@ struct Measurement {
   std::int64_t adc = 0;
   std::int64_t sex = 0;
   bool parsed[kInputCount] = {true, true, true, true, true};  // false: the text was no number
+  // A number beyond what the type holds (1e999, 1e-400, 99999999999999999999): parsed, out of
+  // range, and named by its text, set by parseMeasurement.
+  std::string_view beyond[kInputCount];
 
   std::int64_t integer(Input input) const {
     return input == kHeight ? height : input == kAge ? age : input == kAdc ? adc : sex;

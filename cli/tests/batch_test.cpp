@@ -155,9 +155,11 @@ TEST(Batch, LineEndsDoNotChangeTheOutput) {
   }
   lf += "last,70,175,30,500,1\n";
   lf += "bad,70kg,175,30,500,1\n";  // its detail holds its line number
-  std::string crlf;
+  std::string crlf, cr;
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : lf) cr += c == '\n' ? '\r' : c;
   const std::size_t middle = lf.find('\n', lf.size() / 2) + 1;
+  const std::string lotsOfBlankLines(5000, '\n');
   struct Case {
     const char* name;
     std::string input;
@@ -169,6 +171,13 @@ TEST(Batch, LineEndsDoNotChangeTheOutput) {
       {"crlf, no final line end", crlf.substr(0, crlf.size() - 2), 0},
       {"blank lines", "\n" + lf.substr(0, middle) + "\n\r\n" + lf.substr(middle) + "\n\n", 3},
       {"byte order mark", "\xEF\xBB\xBF" + lf, 0},
+      {"cr", cr, 0},
+      {"cr, no final line end", cr.substr(0, cr.size() - 1), 0},
+      {"cr, blank lines", "\r" + cr.substr(0, middle) + "\r\r" + cr.substr(middle), 3},
+      {"a lone cr at the end", lf.substr(0, lf.size() - 1) + "\r", 0},
+      // More blank lines than a chunk holds records, before the header.
+      {"blank lines before the header", lotsOfBlankLines + lf, 5000},
+      {"blank crlf lines before the header", "\xEF\xBB\xBF\r\n\r\n" + crlf, 2},
   };
   const RunResult lfRun = corvane({"batch", writeTemp("lf.csv", lf), "-q", "--jobs", "1"});
   ASSERT_EQ(lfRun.status, 0) << lfRun.err;
@@ -308,10 +317,167 @@ TEST(Batch, BadInputFiles) {
   const RunResult absent = corvane({"batch", kData + "/no-such-file.csv"});
   EXPECT_EQ(absent.status, 66);
   EXPECT_NE(absent.err.find("cannot open"), std::string::npos);
-  const RunResult uncreatable =
-      corvane({"batch", kData + "/mixed.csv", "-o", kData + "/no/such/dir.csv"});
-  EXPECT_EQ(uncreatable.status, 74);
-  EXPECT_NE(uncreatable.err.find("cannot create"), std::string::npos);
+  const RunResult folder = corvane({"batch", kData});
+  EXPECT_EQ(folder.status, 66);
+  EXPECT_NE(folder.err.find("cannot open " + kData + ": Is a directory"), std::string::npos);
+}
+
+// Records over 16 MiB are invalid rows, read past without being kept; the run goes on.
+TEST(Batch, RecordsOverTheLimitAreSkipped) {
+  const std::string quotedNote = "\"" + std::string(9 << 20, 'q') + "\n" +
+                                 std::string(9 << 20, 'r') + "\"";  // two lines
+  const std::string hugeField(17 << 20, 'u');
+  const std::string input = "id,note,weight,height,age,adc,sex\n"
+                            "1,short,70,175,30,500,1\n"
+                            "2," + quotedNote + ",70,175,30,500,1\n"
+                            "3,after,70kg,175,30,500,1\n"
+                            "4," + hugeField + ",70,175,30,500,2\n"
+                            "5,last,70,175,30,500,1\n"
+                            "6,\"unterminated," + hugeField + "\n7,70,175,30,500,1\n";
+  const std::string path = writeTemp("huge-records.csv", input);
+  for (const char* jobs : {"1", "4"}) {
+    const RunResult r = corvane({"batch", path, "-f", "jsonl", "--jobs", jobs});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("6 rows read, 2 ok, 0 rejected, 4 invalid"), std::string::npos) << r.err;
+    const std::vector<nlohmann::json> rows = jsonRows(r.out);
+    ASSERT_EQ(rows.size(), 6u);
+    const std::string skipped = ": a record longer than 16 MiB, skipped";
+    const std::string ids[] = {"1", "", "3", "", "5", ""};
+    const std::string details[] = {"",
+                                   "line 3" + skipped,
+                                   "line 5: weight \"70kg\" is not a number",
+                                   "line 6" + skipped,
+                                   "",
+                                   "line 8" + skipped};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i]["id"], ids[i]) << i;
+      EXPECT_EQ(rows[i]["detail"].get<std::string>().substr(0, details[i].size()), details[i]);
+      EXPECT_EQ(rows[i]["status"], details[i].empty() ? "ok" : "invalid") << i;
+    }
+  }
+  const RunResult strict = corvane({"batch", path, "--strict", "-q"});
+  EXPECT_EQ(strict.status, 65);
+  EXPECT_NE(strict.err.find("line 3: a record longer than 16 MiB"), std::string::npos)
+      << strict.err;
+}
+
+// A header of 20,000 columns makes every row's output large (in JSON each names every
+// column): the chunks are cut by the most their output can take, not by rows alone, so the
+// run fits in an address space of 160 MB. (glibc's one arena per thread would reserve 64 MB
+// each; MALLOC_ARENA_MAX=1 leaves only what the tool allocates.)
+TEST(Batch, WideHeaderFitsInBoundedMemory) {
+  if (!addressSpaceLimitsWork()) GTEST_SKIP() << "sanitizers reserve more address space";
+  std::string input;
+  for (int i = 0; i < 20000; ++i) input += "c" + std::to_string(i) + ",";
+  input += "weight,height,age,adc,sex\n";
+  for (int i = 0; i < 1000; ++i) input += "70,175,30,500,1\n";
+  const std::string path = writeTemp("wide.csv", input);
+  RunOptions limited;
+  limited.addressSpace = 160ull << 20;
+  limited.environment = {"MALLOC_ARENA_MAX=1"};
+  for (const char* format : {"csv", "jsonl"}) {
+    const RunResult r =
+        corvane({"batch", path, "-f", format, "--jobs", "4", "-o", "/dev/null"}, limited);
+    EXPECT_EQ(r.status, 0) << format << "\n" << r.err;
+    EXPECT_NE(r.err.find("1000 rows read, 0 ok, 0 rejected, 1000 invalid"), std::string::npos)
+        << format << "\n" << r.err;
+  }
+}
+
+// JSON is UTF-8: bytes that are not become U+FFFD (one per maximal invalid piece), and the
+// row's detail says so; valid text passes unchanged.
+TEST(Batch, JsonLinesAreAlwaysUtf8) {
+  struct Case {
+    const char* name;
+    std::string note;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ascii", "plain", "plain"},
+      {"valid", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"latin-1", "caf\xE9!", "caf\xEF\xBF\xBD!"},
+      {"lone continuation", "a\x80" "b", "a\xEF\xBF\xBD" "b"},
+      {"truncated at the end", "a\xE2\x82", "a\xEF\xBF\xBD"},
+      {"truncated, then ascii", "\xF0\x9F\x98" "z", "\xEF\xBF\xBD" "z"},
+      {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"0xFF", "\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  std::string input = "note,weight,height,age,adc,sex\n";
+  for (const Case& c : cases) input += c.note + ",70,175,30,500,1\n";
+  input += "\xE9t\xE9,70kg,175,30,500,1\n";  // invalid in the detail too
+  const RunResult r = corvane({"batch", writeTemp("utf8.csv", input), "-f", "jsonl", "-q"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<nlohmann::json> rows = jsonRows(r.out);  // the parser checks UTF-8
+  ASSERT_EQ(rows.size(), std::size(cases) + 1);
+  const std::string note = "bytes that are not UTF-8 replaced by U+FFFD";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(rows[i]["note"], cases[i].expected) << cases[i].name;
+    EXPECT_EQ(rows[i]["status"], "ok") << cases[i].name;
+    EXPECT_EQ(rows[i]["detail"], cases[i].note == cases[i].expected ? "" : note) << cases[i].name;
+  }
+  EXPECT_EQ(rows.back()["detail"],
+            "line 12: weight \"70kg\" is not a number; " + note);
+  // CSV has no encoding: the bytes go through as they came.
+  const RunResult csv = corvane({"batch", writeTemp("utf8.csv", input), "-q"});
+  EXPECT_NE(csv.out.find("\ncaf\xE9!,70,"), std::string::npos);
+}
+
+// A carried column named like one of the tool's own gets the prefix input., so no output name
+// repeats and no JSON value hides another.
+TEST(Batch, CarriedColumnsNeverRepeatAName) {
+  const std::string path = writeTemp(
+      "clash.csv",
+      "id,fatPercent,Status, detail ,bmiNote,weight,height,age,adc,sex\n"
+      "a,17.0,sent,none,x,70,175,30,500,1\n");
+  const RunResult csv = corvane({"batch", path});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "id,input.fatPercent,input.Status,input. detail ,bmiNote,weight,height,age,adc,sex,"
+            "bmi,boneMass,musclePercent,waterPercent,fatPercent,subcutaneousFatPercent,"
+            "proteinPercent,visceralFatLevel,bmr,bodyAge,standardWeight,weightDifference,"
+            "fatMass,leanBodyMass,muscleMass,proteinMass,obesityLevel,status,detail");
+  const std::string told = "the input column(s) fatPercent, Status,  detail  are written as "
+                           "input.fatPercent, input.Status, input. detail ";
+  EXPECT_NE(csv.err.find(told), std::string::npos) << csv.err;
+  EXPECT_EQ(csv.err.find("input."), csv.err.rfind("input.fatPercent")) << "told more than once";
+
+  const RunResult json = corvane({"batch", path, "-f", "jsonl", "-q", "--jobs", "3"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::ordered_json row = nlohmann::ordered_json::parse(json.out);
+  EXPECT_EQ(row.size(), 29u);
+  EXPECT_EQ(row["input.fatPercent"], "17.0");
+  EXPECT_EQ(row["fatPercent"], "17.700000");
+  EXPECT_EQ(row["input.Status"], "sent");
+  EXPECT_EQ(row["status"], "ok");
+}
+
+// Each row names every input that is wrong: malformed ones and those out of range.
+TEST(Batch, EveryBadInputOfARowIsNamed) {
+  const RunResult r = corvane(
+      {"batch", writeTemp("both.csv", "weight,height,age,adc,sex\n70kg,300,30,500,1\n"
+                                      "70,99999999999999999999,30,500,x\n1e-400,175,30,500,1\n"),
+       "-q"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* detail :
+       {"invalid,\"line 2: weight \"\"70kg\"\" is not a number; height 300 is out of range",
+        "invalid,\"line 3: sex \"\"x\"\" is not 1, 2, m, f, male or female; height "
+        "99999999999999999999 is out of range",
+        "rejected,weight 1e-400 is out of range"}) {
+    EXPECT_NE(r.out.find(detail), std::string::npos) << detail << "\n" << r.out;
+  }
+}
+
+// A shell can hand on a non-blocking standard input: the tool waits for it.
+TEST(Batch, NonBlockingStandardInputIsWaitedFor) {
+  RunOptions options;
+  options.input = readFile(kData + "/mixed.csv");
+  options.nonBlockingStdin = true;
+  options.inputDelayMs = 200;
+  const RunResult r = corvane({"batch", "-q"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(kData + "/mixed.expected.csv"));
 }
 
 }  // namespace

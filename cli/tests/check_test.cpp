@@ -46,6 +46,95 @@ TEST(Check, EverythingMatchingExitsZero) {
   EXPECT_NE(none.err.find("no column holds a reported result"), std::string::npos);
 }
 
+// Each difference is the decimal difference of the two texts, rounded once to a double and
+// written in the shortest form that reads back as it.
+TEST(Check, DifferencesAreExactDecimals) {
+  struct Case {
+    const char* row;  // weight..sex, then the reported value
+    const char* field;
+    const char* difference;
+  };
+  const Case cases[] = {
+      {"70,175,30,500,1,6.2", "fatPercent", "-11.5"},
+      {"70,175,30,500,1,17.8", "fatPercent", "0.1"},
+      {"70,175,30,500,1,17.70000000000001", "fatPercent", "1e-14"},
+      {"70,175,30,500,1,1e308", "fatPercent", "1e+308"},
+      {"70,175,30,500,1,-1.7976931348623157e308", "fatPercent", "-1.7976931348623157e+308"},
+      {"70,175,30,500,1,0.000000000000000000000000000001", "fatPercent", "-17.7"},
+      {"70,175,30,500,1,-0.0", "fatPercent", "-17.7"},
+      {"70,175,30,500,1,1.5555e3", "bmr", "0.5"},
+      {"20,100,3,500,1,1e-320", "bmr", "1e-320"},  // bmr 0 below age 5
+      {"20,100,3,500,1,-4.9e-324", "bmr", "-5e-324"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeTemp(
+        "difference.csv", std::string("weight,height,age,adc,sex,") + c.field + "\n" + c.row + "\n");
+    const RunResult r = corvane({"check", path});
+    EXPECT_EQ(r.status, 1) << c.row;
+    const std::string out = r.out.substr(0, r.out.find("\n\n"));
+    const std::string last = out.substr(out.rfind(' ') + 1);
+    EXPECT_EQ(last, c.difference) << c.row << "\n" << r.out;
+  }
+}
+
+// Cells are echoed with their control characters escaped: a cell cannot clear the screen or
+// print a summary of its own.
+TEST(Check, EchoedCellsAreEscaped) {
+  const std::string path = writeTemp(
+      "escape.csv", "weight,height,age,adc,sex,fatPercent\n"
+                    "70,175,30,500,1,\"\x1b[2J\n\nfatPercent 1 1 0\n1 rows, 0 not computed; "
+                    "everything matches\x1b[8m\"\n"
+                    "70,175,30,500,\"\x1b[31mq\",17.7\n");
+  const RunResult r = corvane({"check", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\x1b[2J\\n\\nfatPercent 1 1 0\\n1 rows"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("invalid: sex \"?[31mq\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+            "2 rows, 1 not computed; differences found\n");
+}
+
+TEST(Check, WhatCountsAsAMatch) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int status;
+    std::vector<std::string> expected;  // in the output, in this order
+  };
+  const Case cases[] = {
+      {"every reported cell empty",
+       "weight,height,age,adc,sex,fatPercent,bmr\n70,175,30,500,1,,\n60,165,30,550,2, ,\n",
+       65,
+       {"fatPercent              0         0         0         0             0\n",
+        "2 rows, 0 not computed; nothing compared\n"}},
+      {"a field given twice is compared once",
+       "weight,height,age,adc,sex,fatPercent,fatpercent\n70,175,30,500,1,17.7,99\n",
+       0,
+       {"fatPercent              1         1         0         0             0\n1 rows, 0 not computed; everything matches\n"}},
+      {"names trimmed of tabs as well as spaces",
+       "weight\t,height,age,adc,sex,\tfatPercent\t,bmr \n70,175,30,500,1,17.7,1555\n",
+       0,
+       {"fatPercent              1         1", "bmr                     1         1",
+        "everything matches"}},
+      {"thousands of blank lines before the header",
+       std::string(9000, '\n') + "weight,height,age,adc,sex,fatPercent\n70,175,30,500,1,18\n",
+       1,
+       {"9002      fatPercent              18              17.700000       0.3\n"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = corvane({"check", writeTemp("what-matches.csv", c.input)});
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
+    std::size_t at = 0;
+    for (const std::string& text : c.expected) {
+      at = r.out.find(text, at);
+      EXPECT_NE(at, std::string::npos) << c.name << ": " << text << "\n" << r.out;
+    }
+    EXPECT_EQ(r.out.find("fatPercent ", r.out.find("fatPercent ", r.out.find("\n\n")) + 1),
+              std::string::npos)
+        << c.name << ": a field summarised twice\n" << r.out;
+  }
+}
+
 TEST(Explain, EveryResultWithItsFacts) {
   const RunResult all = corvane({"explain"});
   EXPECT_EQ(all.status, 0);

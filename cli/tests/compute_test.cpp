@@ -157,7 +157,13 @@ TEST(Compute, BadInputsNameEachProblemAndWriteNothing) {
        {"weight \"70kg\" is not a number", "sex \"x\" is not 1, 2, m, f, male or female",
         "height 300 is out of range"}},
       {{"", "170", "30", "500", "1"}, 64, {"weight \"\" is not a number"}},
-      {{"1e999", "170", "30", "500", "1"}, 64, {"weight \"1e999\" is not a number"}},
+      // Numbers beyond what their type holds are out of range, not malformed.
+      {{"1e999", "170", "30", "500", "1"}, 65, {"weight 1e999 is out of range"}},
+      {{"1e-400", "170", "30", "500", "1"}, 65, {"weight 1e-400 is out of range"}},
+      {{"70", "99999999999999999999", "-99999999999999999999", "500", "1"},
+       65,
+       {"height 99999999999999999999 is out of range", "age -99999999999999999999 is out"}},
+      {{"70", "170", "30", "500", "99999999999999999999.0"}, 65, {"sex 99999999999999999999.0"}},
       {{"nan", "170", "30", "500", "1"}, 64, {"weight \"nan\" is not a number"}},
       {{"-inf", "170", "30", "500", "1"}, 64, {"weight \"-inf\" is not a number"}},
       {{"0x46", "170", "30", "500", "1"}, 64, {"weight \"0x46\" is not a number"}},
@@ -200,6 +206,10 @@ TEST(Tool, CommandLineErrorsAreUsageErrors) {
     EXPECT_EQ(r.out, "") << describe(args);
     EXPECT_NE(r.err, "") << describe(args);
   }
+  // An unknown command is named, with the usage.
+  const RunResult unknown = corvane({"frobnicate", "--help"});
+  EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("Usage: corvane"), std::string::npos) << unknown.err;
 }
 
 TEST(Tool, HelpAndVersion) {
@@ -222,7 +232,8 @@ TEST(Tool, WriteErrorsAreReported) {
   std::vector<std::string> computeJson = kKnownMeasurement;
   computeJson.insert(computeJson.end(), {"--format", "json"});
   const std::vector<std::vector<std::string>> commands = {
-      kKnownMeasurement, computeJson, {"explain"}, {"batch", kData + "/mixed.csv"}};
+      kKnownMeasurement, computeJson,  {"explain"}, {"batch", kData + "/mixed.csv"},
+      {"--help"},        {"--version"}, {"batch", "--help"}};
   for (const auto& args : commands) {
     RunOptions toFull;
     toFull.stdoutPath = "/dev/full";

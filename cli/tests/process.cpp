@@ -2,17 +2,24 @@
 // process.cpp - fork, exec and a poll loop, so large inputs and outputs cannot deadlock.
 #include "process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace corvane::test {
 
@@ -31,10 +38,45 @@ std::string writeTemp(const std::string& name, const std::string& text) {
   return path;
 }
 
+std::string tempFolder(const std::string& name) {
+  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  for (const std::string& file : filesIn(path)) ::unlink((path + "/" + file).c_str());
+  ::rmdir(path.c_str());
+  ::mkdir(path.c_str(), 0755);
+  return path;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string describe(const std::vector<std::string>& args) {
   std::string text;
   for (const std::string& a : args) text += " '" + a + "'";
   return text;
+}
+
+bool addressSpaceLimitsWork() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
 }
 
 RunResult corvane(std::vector<std::string> args, const RunOptions& options) {
@@ -45,27 +87,68 @@ RunResult corvane(std::vector<std::string> args, const RunOptions& options) {
   return result;
 }
 
-RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+namespace {
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void execChild(const std::vector<std::string>& args, const RunOptions& options,
+                            int in, int out, int err) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  if (!options.stdinPath.empty()) in = open(options.stdinPath.c_str(), O_RDONLY);
+  if (!options.stdoutPath.empty()) {
+    out = open(options.stdoutPath.c_str(),
+               O_WRONLY | O_CREAT | (options.appendStdout ? O_APPEND : O_TRUNC), 0644);
+  }
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  if (options.nonBlockingStdin) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+  if (options.addressSpace != 0) {
+    const rlimit limit = {options.addressSpace, options.addressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  for (const std::string& variable : options.environment) {
+    putenv(const_cast<char*>(variable.c_str()));
+  }
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+int exitStatus(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Child startCorvane(std::vector<std::string> args) {
+  args.insert(args.begin(), CORVANE_TOOL);
+  int in[2];
+  if (pipe(in) != 0) throw std::runtime_error("pipe");
+  const int null = open("/dev/null", O_WRONLY);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    dup2(in[0], 0);
-    if (options.stdoutPath.empty()) {
-      dup2(out[1], 1);
-    } else {
-      const int fd = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
-    }
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  if (pid == 0) execChild(args, {}, in[0], null, null);
+  close(in[0]);
+  close(null);
+  return {pid, in[1]};
+}
+
+int waitFor(Child& child) {
+  if (child.stdinFd >= 0) close(child.stdinFd);
+  child.stdinFd = -1;
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  return exitStatus(status);
+}
+
+RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) execChild(args, options, in[0], out[1], err[1]);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -80,11 +163,14 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
   } else {
     fcntl(inFd, F_SETFL, O_NONBLOCK);
   }
+  const auto inputFrom =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(options.inputDelayMs);
   int outFd = out[0], errFd = err[0];
   char buffer[65536];
   while (inFd >= 0 || outFd >= 0 || errFd >= 0) {
-    pollfd fds[3] = {{inFd, POLLOUT, 0}, {outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    if (poll(fds, 3, -1) < 0) {
+    const bool waiting = std::chrono::steady_clock::now() < inputFrom;
+    pollfd fds[3] = {{waiting ? -1 : inFd, POLLOUT, 0}, {outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    if (poll(fds, 3, waiting ? 10 : -1) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll");
     }
@@ -112,7 +198,7 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = exitStatus(status);
   return result;
 }
 

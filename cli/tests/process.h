@@ -4,6 +4,8 @@
 #ifndef CORVANE_CLI_TESTS_PROCESS_H
 #define CORVANE_CLI_TESTS_PROCESS_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,13 @@ struct RunResult {
 
 struct RunOptions {
   std::string input;       // written to the program's standard input through a pipe
+  std::string stdinPath;   // when set, standard input is this file instead of a pipe
   std::string stdoutPath;  // when set, standard output goes to this file instead of a pipe
+  bool appendStdout = false;       // opened for appending (>>), not truncated (>)
+  bool nonBlockingStdin = false;   // the pipe's read end is O_NONBLOCK in the child
+  int inputDelayMs = 0;            // before the first byte of input is written
+  unsigned long long addressSpace = 0;  // RLIMIT_AS of the child, when not 0
+  std::vector<std::string> environment;  // NAME=value added to the child's
 };
 
 RunResult run(const std::vector<std::string>& args, const RunOptions& options = {});
@@ -26,11 +34,25 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options = 
 // rejected call reached neither of its output streams.
 RunResult corvane(std::vector<std::string> args, const RunOptions& options = {});
 
+// The tool started and left running, for tests that signal it: its standard input is a pipe
+// held open by stdinFd; its standard output and error go to /dev/null.
+struct Child {
+  pid_t pid = -1;
+  int stdinFd = -1;
+};
+Child startCorvane(std::vector<std::string> args);
+int waitFor(Child& child);  // closes its input; the exit status, or 128 + the signal
+
+// Whether a limit on the address space means what it says: ASan and TSan reserve terabytes.
+bool addressSpaceLimitsWork();
+
 extern const std::string kData;  // cli/tests/data
 
 std::string readFile(const std::string& path);
 std::string writeTemp(const std::string& name, const std::string& text);  // returns the path
-std::string describe(const std::vector<std::string>& args);               // for failure messages
+std::string tempFolder(const std::string& name);  // a new, empty folder; returns its path
+std::vector<std::string> filesIn(const std::string& folder);  // names, sorted
+std::string describe(const std::vector<std::string>& args);   // for failure messages
 
 }  // namespace corvane::test
 
