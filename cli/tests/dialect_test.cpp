@@ -129,6 +129,36 @@ TEST(Dialect, Utf16WithEitherByteOrderAndBrokenUnits) {
   EXPECT_EQ(notes(r.out), std::vector<std::string>{"x\uFFFD"});
 }
 
+// Many reads' worth of UTF-16: reads end at every parity and inside surrogate pairs, from a
+// file and from a pipe alike.
+TEST(Dialect, Utf16AcrossReads) {
+  std::u16string text = u"weight,height,age,adc,sex,note\r\n";
+  std::vector<std::string> expected;
+  std::string note;
+  for (int i = 0; i < 6000; ++i) {
+    std::u16string row = u"70,175,30,500,1,";
+    note.clear();
+    for (int k = 0; k < i % 7; ++k) {
+      row += u"\U0001F600\u00e9";
+      note += "\U0001F600\u00e9";
+    }
+    row += u"x\r\n";
+    note += "x";
+    text += row;
+    expected.push_back(note);
+  }
+  const std::string bytes = utf16(text, true);
+  ASSERT_GT(bytes.size(), 300000u);
+  const RunResult file = corvane({"batch", writeTemp("big16.csv", bytes), "-f", "jsonl", "-q"});
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_TRUE(notes(file.out) == expected);
+  RunOptions piped;
+  piped.input = bytes;
+  const RunResult pipe = corvane({"batch", "-f", "jsonl", "-q", "--jobs", "3"}, piped);
+  EXPECT_EQ(pipe.status, 0) << pipe.err;
+  EXPECT_TRUE(pipe.out == file.out);
+}
+
 TEST(Dialect, DecimalCommasAndDelimiters) {
   std::unique_ptr<BodyfatResults> expected(getBodyfatResults(70.5, 175, 30, 500, 1));
   struct Case {
