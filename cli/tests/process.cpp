@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -32,14 +33,23 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// Named after the tool's build, so that test runs of two build trees on one machine never
+// share a file, while one tree's runs reuse theirs.
+std::string tempPath(const std::string& name) {
+  static const std::string prefix =
+      ::testing::TempDir() + "corvane_cli_" +
+      std::to_string(std::hash<std::string>()(CORVANE_TOOL) % 1000000007u) + "_";
+  return prefix + name;
+}
+
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  const std::string path = tempPath(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
 std::string tempFolder(const std::string& name) {
-  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  const std::string path = tempPath(name);
   for (const std::string& file : filesIn(path)) ::unlink((path + "/" + file).c_str());
   ::rmdir(path.c_str());
   ::mkdir(path.c_str(), 0755);
@@ -90,8 +100,8 @@ RunResult corvane(std::vector<std::string> args, const RunOptions& options) {
 namespace {
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execChild(const std::vector<std::string>& args, const RunOptions& options,
-                            int in, int out, int err) {
+[[noreturn]] void execChild(const std::vector<std::string>& args, const RunOptions& options, int in,
+                            int out, int err) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
