@@ -24,7 +24,7 @@ TEST(Batch, MixedFileGivesOneRowPerInputRowInOrder) {
   EXPECT_EQ(r.out, expected);
   EXPECT_NE(r.err.find("13 rows read, 7 ok, 2 rejected, 4 invalid"), std::string::npos) << r.err;
 
-  const std::string path = tempPath("mixed.out.csv");
+  const std::string path = tempPrefix() + "mixed.out.csv";
   const RunResult toFile = corvane({"batch", kData + "/mixed.csv", "-o", path, "--quiet"});
   EXPECT_EQ(toFile.status, 0);
   EXPECT_EQ(toFile.out, "");
@@ -305,7 +305,8 @@ TEST(Batch, BadInputFiles) {
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
   }
-  const RunResult unterminated = corvane({"batch", tempPath("unterminated.csv")});
+  const RunResult unterminated =
+      corvane({"batch", tempPrefix() + "unterminated.csv"});
   EXPECT_NE(unterminated.out.find("line 3: an unterminated quoted field"), std::string::npos);
 
   const std::string own = writeTemp("own.csv", "weight,height,age,adc,sex\n70,175,30,500,1\n");
@@ -323,22 +324,16 @@ TEST(Batch, BadInputFiles) {
 
 // Records over 16 MiB are invalid rows, read past without being kept; the run goes on.
 TEST(Batch, RecordsOverTheLimitAreSkipped) {
-  const std::string quotedNote =
-      "\"" + std::string(9 << 20, 'q') + "\n" + std::string(9 << 20, 'r') + "\"";  // two lines
+  const std::string quotedNote = "\"" + std::string(9 << 20, 'q') + "\n" +
+                                 std::string(9 << 20, 'r') + "\"";  // two lines
   const std::string hugeField(17 << 20, 'u');
-  const std::string input =
-      "id,note,weight,height,age,adc,sex\n"
-      "1,short,70,175,30,500,1\n"
-      "2," +
-      quotedNote +
-      ",70,175,30,500,1\n"
-      "3,after,70kg,175,30,500,1\n"
-      "4," +
-      hugeField +
-      ",70,175,30,500,2\n"
-      "5,last,70,175,30,500,1\n"
-      "6,\"unterminated," +
-      hugeField + "\n7,70,175,30,500,1\n";
+  const std::string input = "id,note,weight,height,age,adc,sex\n"
+                            "1,short,70,175,30,500,1\n"
+                            "2," + quotedNote + ",70,175,30,500,1\n"
+                            "3,after,70kg,175,30,500,1\n"
+                            "4," + hugeField + ",70,175,30,500,2\n"
+                            "5,last,70,175,30,500,1\n"
+                            "6,\"unterminated," + hugeField + "\n7,70,175,30,500,1\n";
   const std::string path = writeTemp("huge-records.csv", input);
   for (const char* jobs : {"1", "4"}) {
     const RunResult r = corvane({"batch", path, "-f", "jsonl", "--jobs", jobs});
@@ -348,9 +343,12 @@ TEST(Batch, RecordsOverTheLimitAreSkipped) {
     ASSERT_EQ(rows.size(), 6u);
     const std::string skipped = ": a record longer than 16 MiB, skipped";
     const std::string ids[] = {"1", "", "3", "", "5", ""};
-    const std::string details[] = {
-        "", "line 3" + skipped, "line 5: weight \"70kg\" is not a number", "line 6" + skipped,
-        "", "line 8" + skipped};
+    const std::string details[] = {"",
+                                   "line 3" + skipped,
+                                   "line 5: weight \"70kg\" is not a number",
+                                   "line 6" + skipped,
+                                   "",
+                                   "line 8" + skipped};
     for (std::size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i]["id"], ids[i]) << i;
       EXPECT_EQ(rows[i]["detail"].get<std::string>().substr(0, details[i].size()), details[i]);
@@ -382,8 +380,7 @@ TEST(Batch, WideHeaderFitsInBoundedMemory) {
         corvane({"batch", path, "-f", format, "--jobs", "4", "-o", "/dev/null"}, limited);
     EXPECT_EQ(r.status, 0) << format << "\n" << r.err;
     EXPECT_NE(r.err.find("1000 rows read, 0 ok, 0 rejected, 1000 invalid"), std::string::npos)
-        << format << "\n"
-        << r.err;
+        << format << "\n" << r.err;
   }
 }
 
@@ -397,20 +394,11 @@ TEST(Batch, JsonLinesAreAlwaysUtf8) {
   };
   const Case cases[] = {
       {"ascii", "plain", "plain"},
-      {"valid", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"valid", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"latin-1", "caf\xE9!", "caf\xEF\xBF\xBD!"},
-      {"lone continuation",
-       "a\x80"
-       "b",
-       "a\xEF\xBF\xBD"
-       "b"},
+      {"lone continuation", "a\x80" "b", "a\xEF\xBF\xBD" "b"},
       {"truncated at the end", "a\xE2\x82", "a\xEF\xBF\xBD"},
-      {"truncated, then ascii",
-       "\xF0\x9F\x98"
-       "z",
-       "\xEF\xBF\xBD"
-       "z"},
+      {"truncated, then ascii", "\xF0\x9F\x98" "z", "\xEF\xBF\xBD" "z"},
       {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -429,7 +417,8 @@ TEST(Batch, JsonLinesAreAlwaysUtf8) {
     EXPECT_EQ(rows[i]["status"], "ok") << cases[i].name;
     EXPECT_EQ(rows[i]["detail"], cases[i].note == cases[i].expected ? "" : note) << cases[i].name;
   }
-  EXPECT_EQ(rows.back()["detail"], "line 12: weight \"70kg\" is not a number; " + note);
+  EXPECT_EQ(rows.back()["detail"],
+            "line 12: weight \"70kg\" is not a number; " + note);
   // CSV has no encoding: the bytes go through as they came.
   const RunResult csv = corvane({"batch", writeTemp("utf8.csv", input), "-q"});
   EXPECT_NE(csv.out.find("\ncaf\xE9!,70,"), std::string::npos);
@@ -438,10 +427,10 @@ TEST(Batch, JsonLinesAreAlwaysUtf8) {
 // A carried column named like one of the tool's own gets the prefix input., so no output name
 // repeats and no JSON value hides another.
 TEST(Batch, CarriedColumnsNeverRepeatAName) {
-  const std::string path =
-      writeTemp("clash.csv",
-                "id,fatPercent,Status, detail ,bmiNote,weight,height,age,adc,sex\n"
-                "a,17.0,sent,none,x,70,175,30,500,1\n");
+  const std::string path = writeTemp(
+      "clash.csv",
+      "id,fatPercent,Status, detail ,bmiNote,weight,height,age,adc,sex\n"
+      "a,17.0,sent,none,x,70,175,30,500,1\n");
   const RunResult csv = corvane({"batch", path});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
@@ -449,9 +438,8 @@ TEST(Batch, CarriedColumnsNeverRepeatAName) {
             "bmi,boneMass,musclePercent,waterPercent,fatPercent,subcutaneousFatPercent,"
             "proteinPercent,visceralFatLevel,bmr,bodyAge,standardWeight,weightDifference,"
             "fatMass,leanBodyMass,muscleMass,proteinMass,obesityLevel,status,detail");
-  const std::string told =
-      "the input column(s) fatPercent, Status,  detail  are written as "
-      "input.fatPercent, input.Status, input. detail ";
+  const std::string told = "the input column(s) fatPercent, Status,  detail  are written as "
+                           "input.fatPercent, input.Status, input. detail ";
   EXPECT_NE(csv.err.find(told), std::string::npos) << csv.err;
   EXPECT_EQ(csv.err.find("input."), csv.err.rfind("input.fatPercent")) << "told more than once";
 
@@ -467,11 +455,10 @@ TEST(Batch, CarriedColumnsNeverRepeatAName) {
 
 // Each row names every input that is wrong: malformed ones and those out of range.
 TEST(Batch, EveryBadInputOfARowIsNamed) {
-  const RunResult r = corvane({"batch",
-                               writeTemp("both.csv",
-                                         "weight,height,age,adc,sex\n70kg,300,30,500,1\n"
-                                         "70,99999999999999999999,30,500,x\n1e-400,175,30,500,1\n"),
-                               "-q"});
+  const RunResult r = corvane(
+      {"batch", writeTemp("both.csv", "weight,height,age,adc,sex\n70kg,300,30,500,1\n"
+                                      "70,99999999999999999999,30,500,x\n1e-400,175,30,500,1\n"),
+       "-q"});
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* detail :
        {"invalid,\"line 2: weight \"\"70kg\"\" is not a number; height 300 is out of range",

@@ -18,13 +18,13 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string input;              // written to the program's standard input through a pipe
-  std::string stdinPath;          // when set, standard input is this file instead of a pipe
-  std::string stdoutPath;         // when set, standard output goes to this file instead of a pipe
-  bool appendStdout = false;      // opened for appending (>>), not truncated (>)
-  bool nonBlockingStdin = false;  // the pipe's read end is O_NONBLOCK in the child
-  int inputDelayMs = 0;           // before the first byte of input is written
-  unsigned long long addressSpace = 0;   // RLIMIT_AS of the child, when not 0
+  std::string input;       // written to the program's standard input through a pipe
+  std::string stdinPath;   // when set, standard input is this file instead of a pipe
+  std::string stdoutPath;  // when set, standard output goes to this file instead of a pipe
+  bool appendStdout = false;       // opened for appending (>>), not truncated (>)
+  bool nonBlockingStdin = false;   // the pipe's read end is O_NONBLOCK in the child
+  int inputDelayMs = 0;            // before the first byte of input is written
+  unsigned long long addressSpace = 0;  // RLIMIT_AS of the child, when not 0
   std::vector<std::string> environment;  // NAME=value added to the child's
 };
 
@@ -48,9 +48,11 @@ bool addressSpaceLimitsWork();
 
 extern const std::string kData;  // cli/tests/data
 
+// This process's own temporary folder, with a trailing "/", removed when the process exits.
+const std::string& tempPrefix();
+
 std::string readFile(const std::string& path);
 std::string writeTemp(const std::string& name, const std::string& text);  // returns the path
-std::string tempPath(const std::string& name);    // a path for a temporary file of this build
 std::string tempFolder(const std::string& name);  // a new, empty folder; returns its path
 std::vector<std::string> filesIn(const std::string& folder);  // names, sorted
 std::string describe(const std::vector<std::string>& args);   // for failure messages
