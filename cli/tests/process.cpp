@@ -32,14 +32,44 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+namespace {
+
+void removeTree(const std::string& path) {
+  for (const std::string& name : filesIn(path)) {
+    const std::string entry = path + "/" + name;
+    struct stat status;
+    if (::lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      removeTree(entry);
+    } else {
+      ::unlink(entry.c_str());
+    }
+  }
+  ::rmdir(path.c_str());
+}
+
+}  // namespace
+
+// One folder per test process: ctest runs the cases in parallel, several builds (presets,
+// checkouts) may run at once, and fixed names in the shared temporary folder collided.
+const std::string& tempPrefix() {
+  static const std::string prefix = [] {
+    std::string folder = ::testing::TempDir() + "corvane_cli.XXXXXX";
+    if (::mkdtemp(&folder[0]) == nullptr) throw std::runtime_error("mkdtemp failed");
+    static const std::string removed = folder;
+    std::atexit([] { removeTree(removed); });
+    return folder + "/";
+  }();
+  return prefix;
+}
+
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  const std::string path = tempPrefix() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
 std::string tempFolder(const std::string& name) {
-  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  const std::string path = tempPrefix() + name;
   for (const std::string& file : filesIn(path)) ::unlink((path + "/" + file).c_str());
   ::rmdir(path.c_str());
   ::mkdir(path.c_str(), 0755);
