@@ -63,6 +63,14 @@ run() {
       wine_init
       cmake --workflow --preset mingw64 --fresh
       WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -w
+      # Windows finds a program's DLLs in its own folder: the tool must install next to them.
+      local prefix=build/mingw64-install
+      rm -rf "$prefix"
+      cmake --install build/mingw64 --prefix "$prefix" >/dev/null
+      for f in bin/corvane.exe bin/Corvane.dll; do
+        [ -f "$prefix/$f" ] || { echo "30-cross.sh: the mingw64 install lacks $f" >&2; exit 1; }
+      done
+      rm -rf "$prefix"
       ;;
     *) cmake --workflow --preset "$target" --fresh ;;
   esac

@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The library, its tests and the tool built with clang++ and libc++, as Android's NDK builds
-# it: another std::string layout (22 bytes inline), another std::wcout. One build, the whole
-# suite, frozen table included.
+# The library built with clang++ and libc++, as Android's NDK builds it: another std::string
+# layout, another std::wcout. Natively (22 bytes inline; the tool too), then for armhf under
+# qemu-arm (10 bytes inline, as on armeabi-v7a), each one build and the whole suite, frozen
+# table included. The armhf libc++ packages are unpacked into build/libcxx-armhf-root; without
+# dpkg's armhf architecture that part is skipped, saying so.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+
+echo "--- libcxx"
+start=$SECONDS
 cmake --workflow --preset libcxx --fresh
+echo "--- libcxx: $((SECONDS - start)) s"
+
+echo "--- libcxx-armhf"
+start=$SECONDS
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+  echo "SKIPPED libcxx-armhf: dpkg has no armhf architecture" \
+       "(dpkg --add-architecture armhf && apt-get update)"
+  exit 0
+fi
+bash ci/libcxx-armhf-root.sh build/libcxx-armhf-root
+cmake --workflow --preset libcxx-armhf --fresh
+echo "--- libcxx-armhf: $((SECONDS - start)) s"

@@ -94,6 +94,12 @@ done
 corvane --version | grep -q "^corvane ${version%-*} " || fail "corvane --version does not say ${version%-*}"
 corvane compute -w 70 -H 175 -a 30 -i 500 -s m >/dev/null || fail "the packaged corvane fails"
 echo "--- corvane ${version%-*} from the package: ok"
+# From / so that nothing of the checkout is importable: the package and libcorvane-c1 only.
+(cd / && /usr/bin/python3 -c 'import corvane
+assert corvane.__file__ == "/usr/lib/python3/dist-packages/corvane/__init__.py", corvane.__file__
+assert corvane.compute(70.0, 175, 30, 500, 1).texts["fatPercent"] == "17.700000"') ||
+  fail "the packaged Python module fails"
+echo "--- python3-corvane from the package: ok"
 
 $sudo dpkg --purge "${packages[@]}"
 trap - EXIT

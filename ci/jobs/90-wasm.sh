@@ -10,3 +10,8 @@ cd "$(dirname "$0")/../.."
 cmake --preset release >/dev/null
 cmake --build --preset release --target corvane
 cmake --workflow --preset wasm
+# A missing browser or native tool only skips tests at configure time; here they must all run.
+listed=$(ctest --test-dir build/wasm -N)
+for test in js.package web.formats web.browser; do
+  grep -q " ${test}\$" <<<"$listed" || { echo "90-wasm: the test ${test} was not configured" >&2; exit 1; }
+done

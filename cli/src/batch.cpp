@@ -246,6 +246,10 @@ bool clashesWithOutput(std::string_view name) {
   for (const char* own : {"obesityLevel", "status", "detail"}) {
     if (equalsIgnoringCase(name, own)) return true;
   }
+  // With --column weight=Gewicht, a column called weight is carried.
+  for (const char* input : kInputNames) {
+    if (equalsIgnoringCase(name, input)) return true;
+  }
   return false;
 }
 }  // namespace

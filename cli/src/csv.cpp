@@ -127,50 +127,44 @@ void ChunkReader::putBack(std::string& data, std::uint64_t firstLine) {
   nextLine_ = firstLine;
 }
 
-// One read of up to size bytes, appended to data (decoded, unless the input is UTF-8).
-void ChunkReader::fill(std::string& data, std::size_t size) {
-  if (!started_ || decoder_) {
-    // The first bytes decide the encoding: enough of them for any byte order mark.
-    do {
-      const std::size_t old = raw_.size();
-      raw_.resize(old + size);
-      const long long n = readSome(fd_, &raw_[old], size);
-      if (n < 0) {
-        const int error = errno;
-        raw_.resize(old);
-        throw Failure{exit_status::ioError,
-                      std::string("cannot read the input: ") + std::strerror(error)};
-      }
-      raw_.resize(old + static_cast<std::size_t>(n));
-      bytesRead_ += static_cast<std::uint64_t>(n);
-      if (n == 0) eof_ = true;
-    } while (!started_ && raw_.size() < 3 && !eof_);
-    if (!started_) {
-      started_ = true;
-      encoding_ = encodingFromStart(raw_, encoding_);
-      if (encoding_ != Encoding::utf8) decoder_ = std::make_unique<Decoder>(encoding_);
-    }
-    if (decoder_) {
-      decoder_->decode(raw_.data(), raw_.size(), data);
-      if (eof_) decoder_->finish(data);
-    } else {
-      data += raw_;
-    }
-    raw_.clear();
-    return;
-  }
-  const std::size_t old = data.size();
-  data.resize(old + size);
-  const long long n = readSome(fd_, &data[old], size);
+// One read of up to size bytes, appended to buffer as they are.
+void ChunkReader::readInto(std::string& buffer, std::size_t size) {
+  const std::size_t old = buffer.size();
+  buffer.resize(old + size);
+  const long long n = readSome(fd_, &buffer[old], size);
   if (n < 0) {
     const int error = errno;
-    data.resize(old);
+    buffer.resize(old);
     throw Failure{exit_status::ioError,
                   std::string("cannot read the input: ") + std::strerror(error)};
   }
-  data.resize(old + static_cast<std::size_t>(n));
+  buffer.resize(old + static_cast<std::size_t>(n));
   bytesRead_ += static_cast<std::uint64_t>(n);
   if (n == 0) eof_ = true;
+}
+
+// One read of up to size bytes, appended to data (decoded, unless the input is UTF-8).
+void ChunkReader::fill(std::string& data, std::size_t size) {
+  if (started_ && !decoder_) {
+    readInto(data, size);
+    return;
+  }
+  // The first bytes decide the encoding: enough of them for any byte order mark.
+  do {
+    readInto(raw_, size);
+  } while (!started_ && raw_.size() < 3 && !eof_);
+  if (!started_) {
+    started_ = true;
+    encoding_ = encodingFromStart(raw_, encoding_);
+    if (encoding_ != Encoding::utf8) decoder_ = std::make_unique<Decoder>(encoding_);
+  }
+  if (decoder_) {
+    decoder_->decode(raw_.data(), raw_.size(), data);
+    if (eof_) decoder_->finish(data);
+  } else {
+    data += raw_;
+  }
+  raw_.clear();
 }
 
 // By the first line end: a lone CR there means CR line ends (old Mac files, some devices).

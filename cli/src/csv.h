@@ -59,6 +59,7 @@ class ChunkReader {
   enum class State { fieldStart, unquoted, quoted, quoteInQuoted };
   enum class LineEnds { unknown, lf, cr };
 
+  void readInto(std::string& buffer, std::size_t size);
   void fill(std::string& data, std::size_t size);
   void decideLineEnds(const std::string& data);
   void scan(std::string& data);

@@ -118,10 +118,45 @@ TEST(Dialect, Utf16WithEitherByteOrderAndBrokenUnits) {
     EXPECT_EQ(notes(r.out), (std::vector<std::string>{"\u00e9\U0001F600", "lone \uFFFD high"}))
         << (little ? "little-endian" : "big-endian");
   }
+  // Without a byte order mark --encoding utf-16 is little-endian, as Windows writes it.
+  const std::string bare = utf16(u"weight,height,age,adc,sex,note\n70,175,30,500,1,\u00e9\n", true);
+  const RunResult noMark = corvane(
+      {"batch", writeTemp("bare.csv", bare.substr(2)), "-f", "jsonl", "-q", "-e", "utf-16"});
+  EXPECT_EQ(notes(noMark.out), std::vector<std::string>{"\u00e9"}) << noMark.err;
   // An odd last byte, and a high surrogate at the very end, each become one U+FFFD.
   std::string odd = utf16(u"weight,height,age,adc,sex,note\n70,175,30,500,1,x", true) + "y";
   const RunResult r = corvane({"batch", writeTemp("odd.csv", odd), "-f", "jsonl", "-q"});
   EXPECT_EQ(notes(r.out), std::vector<std::string>{"x\uFFFD"});
+}
+
+// Many reads' worth of UTF-16: reads end at every parity and inside surrogate pairs, from a
+// file and from a pipe alike.
+TEST(Dialect, Utf16AcrossReads) {
+  std::u16string text = u"weight,height,age,adc,sex,note\r\n";
+  std::vector<std::string> expected;
+  std::string note;
+  for (int i = 0; i < 6000; ++i) {
+    std::u16string row = u"70,175,30,500,1,";
+    note.clear();
+    for (int k = 0; k < i % 7; ++k) {
+      row += u"\U0001F600\u00e9";
+      note += "\U0001F600\u00e9";
+    }
+    row += u"x\r\n";
+    note += "x";
+    text += row;
+    expected.push_back(note);
+  }
+  const std::string bytes = utf16(text, true);
+  ASSERT_GT(bytes.size(), 300000u);
+  const RunResult file = corvane({"batch", writeTemp("big16.csv", bytes), "-f", "jsonl", "-q"});
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_TRUE(notes(file.out) == expected);
+  RunOptions piped;
+  piped.input = bytes;
+  const RunResult pipe = corvane({"batch", "-f", "jsonl", "-q", "--jobs", "3"}, piped);
+  EXPECT_EQ(pipe.status, 0) << pipe.err;
+  EXPECT_TRUE(pipe.out == file.out);
 }
 
 TEST(Dialect, DecimalCommasAndDelimiters) {
@@ -172,8 +207,10 @@ TEST(Dialect, ColumnNamesMapped) {
   const RunResult batch =
       corvane({"batch", path, "-q", "--column", "weight=gewicht", "--column", "age=Alter"});
   ASSERT_EQ(batch.status, 0) << batch.err;
-  // The mapped column is the input; the one called weight is carried like any other.
-  EXPECT_EQ(batch.out.substr(0, batch.out.find(",bmi,")), "weight,Fett,weight,height,age,adc,sex");
+  // The mapped column is the input; the one called weight is carried, its name prefixed so the
+  // output has one weight column.
+  EXPECT_EQ(batch.out.substr(0, batch.out.find(",bmi,")),
+            "input.weight,Fett,weight,height,age,adc,sex");
   EXPECT_NE(batch.out.find("\n99,17.7,70,175,30,500,1,22.800000,"), std::string::npos) << batch.out;
   const RunResult check =
       corvane({"check", path, "-c", "weight=Gewicht", "-c", "age=Alter", "-c", "fatPercent=Fett"});
@@ -218,6 +255,12 @@ TEST(Check, TolerancesAreComparedAsDecimals) {
       EXPECT_NE(r.out.find(line), std::string::npos) << describe(args) << "\n" << line << r.out;
     }
   }
+  // Far from the library's value, in either direction: the decimal difference, rounded once.
+  const RunResult far = corvane({"check", writeTemp("far.csv",
+                                                    "weight,height,age,adc,sex,bmr,fatPercent\n"
+                                                    "70,175,30,500,1,1e308,1e-320\n")});
+  EXPECT_NE(far.out.find("1555            1e+308\n"), std::string::npos) << far.out;
+  EXPECT_NE(far.out.find("17.700000       -17.7\n"), std::string::npos) << far.out;
   for (const char* bad : {"-0.1", "x", "shoe=1", "bmr=", "1e999"}) {
     const RunResult r = corvane({"check", path, "--tolerance", bad});
     EXPECT_EQ(r.status, 64) << bad;

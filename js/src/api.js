@@ -47,11 +47,6 @@ function corvaneApi(m) {
   const count = results.length;
   const record = m._malloc(recordSize);
 
-  function text(heap, at) {
-    let end = at;
-    while (heap[end] !== 0) ++end;
-    return String.fromCharCode.apply(null, heap.subarray(at, end));
-  }
 
   function compute(weight, height, age, adc, sex) {
     const given = [weight, height, age, adc, sex];
@@ -69,13 +64,16 @@ function corvaneApi(m) {
       const bad = CORVANE_INPUTS.filter((_, i) => status & (1 << i));
       throw corvaneRejection(bad, bad.map((name) => given[CORVANE_INPUTS.indexOf(name)]));
     }
-    const heap = m.HEAPU8;
     const numbers = m.HEAP32;
+    const heap = m.HEAPU8;
     const texts = {};
     const values = {};
     for (let r = 0; r < count; ++r) {
       const { name, scale } = results[r];
-      texts[name] = text(heap, record + textAt + r * textSize);
+      // Texts are short ASCII: a character at a time beats a typed-array call here.
+      let text = "";
+      for (let at = record + textAt + r * textSize; heap[at] !== 0; ++at) text += String.fromCharCode(heap[at]);
+      texts[name] = text;
       values[name] = numbers[(record + valueAt) / 4 + r] / scale;
     }
     return { texts, values, obesityLevel: numbers[(record + obesityAt) / 4] };
@@ -102,6 +100,8 @@ function corvaneApi(m) {
     for (const { name } of results) values[name] = new Float64Array(n);
     const obesityLevel = new Int8Array(n);
     const status = new Uint8Array(n);
+    const outputs = results.map(({ name }) => values[name]);
+    const scales = results.map(({ scale }) => scale);
 
     const block = Math.min(n, CORVANE_BLOCK_ROWS);
     const bytes = block * (8 + 4 * 4 + count * 4 + 4 + 4);
@@ -143,12 +143,12 @@ function corvaneApi(m) {
           status[row] = s;
           if (s !== 0) {
             obesityLevel[row] = -1;
-            for (const { name } of results) values[name][row] = NaN;
+            for (const output of outputs) output[row] = NaN;
             continue;
           }
           obesityLevel[row] = i32[obesityOut + i];
-          for (let r = 0; r < count; ++r) {
-            values[results[r].name][row] = i32[valuesAt + i * count + r] / results[r].scale;
+          for (let r = 0, at = valuesAt + i * count; r < count; ++r) {
+            outputs[r][row] = i32[at + r] / scales[r];
           }
         }
       }

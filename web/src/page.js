@@ -101,6 +101,10 @@
         (form.decimalComma ? ", decimal commas read" : ""));
     }
     if (form.encoding !== "UTF-8") found.push(`the input is ${form.encoding} (from its byte order mark)`);
+    if (form.renamed.length) {
+      found.push(`the input column(s) ${form.renamed.join(", ")} are written as ` +
+        `${form.renamed.map((n) => "input." + n).join(", ")}, since the output has its own columns of those names`);
+    }
     $("batch-status").textContent =
       `${name}: ${counts.rows} rows, ${counts.ok} ok, ${counts.rejected} rejected, ${counts.invalid} invalid` +
       (found.length ? `; ${found.join("; ")}` : "");
@@ -157,9 +161,10 @@
 
   const SHOWN_DIFFERENCES = 500;
   function checkDone(message) {
-    const { summary, differences, notComputed, rows, allEqual, report, name } = message;
-    $("check-status").textContent = `${name}: ${rows} rows, ${notComputed.length} not computed; ` +
-      (allEqual ? "everything matches" : "differences found");
+    const { summary, differences, notComputed, rows, verdict, problem, report, name } = message;
+    $("check-status").textContent = `${name}: ${rows} rows, ${notComputed.length} not computed; ${verdict}`;
+    $("check-error").textContent = problem ? `${name}: ${problem}` : "";
+    show("check-error", problem !== "");
     drawChart(summary);
     const body = $("check-summary").tBodies[0];
     body.replaceChildren();

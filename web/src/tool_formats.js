@@ -31,12 +31,22 @@ function binaryToBytes(text) {
   return bytes;
 }
 
+// ASCII only, as the tool compares: no locale folds other bytes.
 function equalsIgnoringCase(a, b) {
-  // ASCII only, as the tool compares: no locale folds other bytes.
-  return a.length === b.length && a.replace(/[A-Z]/g, (c) => c.toLowerCase()) === b.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) {
+    let x = a.charCodeAt(i);
+    let y = b.charCodeAt(i);
+    if (x >= 65 && x <= 90) x += 32;
+    if (y >= 65 && y <= 90) y += 32;
+    if (x !== y) return false;
+  }
+  return true;
 }
 
-const trimBlanks = (text) => text.replace(/^[ \t]+|[ \t]+$/g, "");
+const isBlank = (c) => c === " " || c === "\t";
+const trimBlanks = (text) =>
+  text.length && (isBlank(text[0]) || isBlank(text[text.length - 1])) ? text.replace(/^[ \t]+|[ \t]+$/g, "") : text;
 const trimSpaces = (text) => text.replace(/^ +| +$/g, "");
 
 // A leading "+" goes; the tool's number reader only takes "-".
@@ -56,19 +66,33 @@ function parseNumber(text) {
   return value;
 }
 
-// A whole number as a BigInt; "175.0" counts, since spreadsheets write integers that way.
+// A number in that notation with an exponent, but beyond the doubles: 1e999, or 1e-400,
+// which would read as 0. The infinity or zero of its sign; null for any other text.
+function parseBeyondDouble(text) {
+  text = withoutPlus(trimBlanks(text));
+  if (!/^-?(?:\d+\.?\d*|\.\d+)[eE][+-]?\d+$/.test(text)) return null;
+  const value = Number(text);
+  const zero = value === 0 && /[1-9]/.test(text.replace(/[eE].*$/, ""));
+  if (Number.isFinite(value) && !zero) return null;
+  const magnitude = /[eE]-/.test(text) ? 0 : Infinity;
+  return text[0] === "-" ? -magnitude : magnitude;
+}
+
+// A whole number (a BigInt beyond 15 digits, which may be beyond 64 bits: out of range, not
+// malformed); "175.0" counts, since spreadsheets write integers that way.
 function parseInteger(text) {
   text = withoutPlus(trimBlanks(text));
   const match = /^(-?\d+)(?:\.0*)?$/.exec(text);
   if (!match) return null;
-  const value = BigInt(match[1]);
-  return value < TOOL_INT64_MIN || value > TOOL_INT64_MAX ? null : value;
+  return match[1].length <= 15 ? Number(match[1]) : BigInt(match[1]);
 }
+
+const beyondInt64 = (v) => typeof v === "bigint" && (v < TOOL_INT64_MIN || v > TOOL_INT64_MAX);
 
 function parseSex(text) {
   text = trimBlanks(text);
-  if (equalsIgnoringCase(text, "male") || equalsIgnoringCase(text, "m")) return 1n;
-  if (equalsIgnoringCase(text, "female") || equalsIgnoringCase(text, "f")) return 2n;
+  if (equalsIgnoringCase(text, "male") || equalsIgnoringCase(text, "m")) return 1;
+  if (equalsIgnoringCase(text, "female") || equalsIgnoringCase(text, "f")) return 2;
   return parseInteger(text);
 }
 
@@ -101,7 +125,9 @@ function shortestText(value) {
 // The five input texts: what is wrong with them, or the measurement they give.
 function readMeasurement(texts) {
   const problems = [];
-  const weight = parseNumber(texts[0]);
+  let weight = parseNumber(texts[0]);
+  const weightBeyond = weight === null && parseBeyondDouble(texts[0]) !== null;
+  if (weightBeyond) weight = parseBeyondDouble(texts[0]);
   if (weight === null) problems.push(`weight ${quotedText(texts[0])} is not a number`);
   const integers = [null];
   for (let i = 1; i <= 3; ++i) {
@@ -113,12 +139,13 @@ function readMeasurement(texts) {
 
   const range = [];
   if (weight !== null && !(weight > 0 && weight <= 220)) {
-    range.push(`weight ${shortestText(weight)} is out of range (${TOOL_INPUT_RANGES[0]})`);
+    // A number beyond the doubles is named as written.
+    range.push(`weight ${weightBeyond ? trimBlanks(texts[0]) : shortestText(weight)} is out of range (${TOOL_INPUT_RANGES[0]})`);
   }
   for (let i = 1; i <= 4; ++i) {
     const v = integers[i];
-    if (v !== null && (v < BigInt(TOOL_LOWEST[i]) || v > BigInt(TOOL_HIGHEST[i]))) {
-      range.push(`${CORVANE_INPUTS[i]} ${v} is out of range (${TOOL_INPUT_RANGES[i]})`);
+    if (v !== null && (v < TOOL_LOWEST[i] || v > TOOL_HIGHEST[i])) {
+      range.push(`${CORVANE_INPUTS[i]} ${beyondInt64(v) ? trimBlanks(texts[i]) : v} is out of range (${TOOL_INPUT_RANGES[i]})`);
     }
   }
   const inputs = [weight, ...integers.slice(1).map((v) => (v === null ? null : Number(v)))];
@@ -135,7 +162,8 @@ function computeProblem(m) {
 // ok with the record, rejected or invalid with why, as the tool's batch and check decide.
 function evaluateTexts(corvane, texts) {
   const m = readMeasurement(texts);
-  if (m.malformed) return { status: "invalid", detail: m.malformed };
+  // Every bad input is named, those out of range too.
+  if (m.malformed) return { status: "invalid", detail: m.malformed + (m.outOfRange ? "; " + m.outOfRange : "") };
   if (m.outOfRange) return { status: "rejected", detail: m.outOfRange };
   try {
     return { status: "ok", record: corvane.compute(...m.inputs), inputs: m.inputs };
@@ -244,6 +272,7 @@ class CsvReader {
 class ToolError extends Error {}
 
 const TOOL_DELIMITERS = [",", ";", "\t", "|"];
+const TOOL_CARRIED_PREFIX = "input.";
 
 // The header of reader's text: which columns hold the five inputs (any order and case, blanks
 // around the name ignored); every other column is carried along. The layout, or a problem.
@@ -280,13 +309,48 @@ function openInput(bytes) {
     : bytes[0] === 0xfe && bytes[1] === 0xff ? utf16ToUtf8(bytes, false) : bytesToBinary(bytes);
   const encoding = bytes[0] === 0xff && bytes[1] === 0xfe ? "UTF-16LE" : bytes[0] === 0xfe && bytes[1] === 0xff ? "UTF-16BE" : "UTF-8";
   for (const delimiter of TOOL_DELIMITERS) {
-    const reader = new CsvReader(text, delimiter);
+    const reader = new CsvReader(withLineFeeds(text, delimiter), delimiter);
     const { layout } = tryLayout(reader);
     if (layout) return { reader, layout, delimiter, decimalComma: delimiter === ";", encoding };
   }
-  let { problem } = tryLayout(new CsvReader(text, ","));
+  let { problem } = tryLayout(new CsvReader(withLineFeeds(text, ","), ","));
   if (problem.includes("lacks")) problem += "; tried the delimiters , ; tab and |";
   throw new ToolError(problem);
+}
+
+// LF line ends, as the tool reads them: a lone CR at the first line end means CR line ends
+// (old Mac files, some devices), and then every CR outside quotes ends a line; a CR that
+// ends the input outside quotes is a line end in any case.
+function withLineFeeds(text, delimiter) {
+  const first = text.search(/[\r\n]/);
+  const cr = first >= 0 && text[first] === "\r" && text[first + 1] !== "\n";
+  if (!cr && !text.endsWith("\r")) return text;
+  const FIELD_START = 0;
+  const UNQUOTED = 1;
+  const QUOTED = 2;
+  let state = FIELD_START;
+  const chars = cr ? text.split("") : null;
+  for (let i = 0; i < text.length; ++i) {
+    let c = text[i];
+    if (state === QUOTED) {
+      const q = text.indexOf('"', i);
+      if (q < 0) break;
+      i = q;
+      state = FIELD_START; // after a closing quote, as at a field's start
+      continue;
+    }
+    if (cr && c === "\r") {
+      chars[i] = "\n";
+      c = "\n";
+    }
+    if (state === UNQUOTED) {
+      if (c === delimiter || c === "\n") state = FIELD_START;
+    } else {
+      state = c === '"' ? QUOTED : c === delimiter || c === "\n" ? FIELD_START : UNQUOTED;
+    }
+  }
+  const out = cr ? chars.join("") : text;
+  return state !== QUOTED && out.endsWith("\r") ? out.slice(0, -1) + "\n" : out;
 }
 
 // UTF-16 to UTF-8 (as a binary string), the byte order mark included; an unpaired surrogate
@@ -344,8 +408,16 @@ function batchCsv(corvane, bytes, onOutput) {
   const { reader, layout, delimiter, decimalComma } = input;
   const field = (value) => csvField(value, delimiter);
   const resultNames = corvane.results.map((r) => r.name);
-  const header = [...layout.carried.map((c) => layout.names[c]), ...CORVANE_INPUTS, ...resultNames,
-    "obesityLevel", "status", "detail"];
+  // A carried column named like one the tool writes itself would repeat that name.
+  const own = [...resultNames, "obesityLevel", "status", "detail"];
+  const renamed = [];
+  const carriedNames = layout.carried.map((c) => {
+    const name = layout.names[c];
+    if (!own.some((o) => equalsIgnoringCase(trimBlanks(name), o))) return name;
+    renamed.push(name);
+    return TOOL_CARRIED_PREFIX + name;
+  });
+  const header = [...carriedNames, ...CORVANE_INPUTS, ...own];
   let out = [header.map(field).join(delimiter) + "\n"];
   const counts = { rows: 0, ok: 0, rejected: 0, invalid: 0 };
   const noResults = delimiter.repeat(resultNames.length + 1);
@@ -376,7 +448,7 @@ function batchCsv(corvane, bytes, onOutput) {
     }
   }
   onOutput(out.join(""), counts.rows, reader.p);
-  return { counts, form: { delimiter, decimalComma, encoding: input.encoding } };
+  return { counts, form: { delimiter, decimalComma, encoding: input.encoding, renamed } };
 }
 
 // A number as the decimal it is written as: mantissa x 10^exponent, exactly, so that 17.8
@@ -422,6 +494,26 @@ function decimalText(d) {
   return `${sign}${top[0]}${top.length > 1 ? "." + top.slice(1) : ""}e+${exponent + digits.length - 1}`;
 }
 
+// A cell from the input as check echoes it: control characters escaped (\n, \r, \t, \xHH,
+// and the UTF-8 C1 controls as \xc2\xHH), so no cell can move a terminal's cursor.
+function printable(text) {
+  let out = "";
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    const next = i + 1 < text.length ? text.charCodeAt(i + 1) : -1;
+    const hex = (b) => "\\x" + b.toString(16).padStart(2, "0");
+    if (c === 10) out += "\\n";
+    else if (c === 13) out += "\\r";
+    else if (c === 9) out += "\\t";
+    else if (c === 0xc2 && next >= 0x80 && next < 0xa0) {
+      out += hex(c) + hex(next);
+      ++i;
+    } else if (c < 0x20 || c === 0x7f) out += hex(c);
+    else out += text[i];
+  }
+  return out;
+}
+
 function checkColumns(columns) {
   const widths = [10, 24, 16, 16, 0];
   let line = "";
@@ -444,7 +536,8 @@ function checkLog(corvane, bytes) {
   for (const column of layout.carried) {
     const name = trimBlanks(layout.names[column]);
     const field = names.find((n) => equalsIgnoringCase(n, name));
-    if (field) reported.push({ column, field });
+    // A field given twice is compared once, from its first column.
+    if (field && !reported.some((r) => r.field === field)) reported.push({ column, field });
   }
   if (reported.length === 0) {
     throw new ToolError("line 1: no column holds a reported result; name them like the record's fields (fatPercent, bmr, ...) or map them with --column");
@@ -464,7 +557,7 @@ function checkLog(corvane, bytes) {
       : evaluateTexts(corvane, inputTexts(layout, record).map((t) => pointed(t, decimalComma)));
     if (outcome.status !== "ok") {
       notComputed.push({ line: record.line, status: outcome.status, detail: outcome.detail });
-      report += checkColumns([String(record.line), "-", "-", "-", `${outcome.status}: ${outcome.detail}`]);
+      report += checkColumns([String(record.line), "-", "-", "-", `${outcome.status}: ${printable(outcome.detail)}`]);
       continue;
     }
     const r = outcome.record;
@@ -480,7 +573,7 @@ function checkLog(corvane, bytes) {
         ++s.notANumber;
         ++s.differing;
         differences.push({ line: record.line, field: rep.field, reported: value, library, difference: "not a number" });
-        report += checkColumns([String(record.line), rep.field, value, library, "not a number"]);
+        report += checkColumns([String(record.line), rep.field, printable(value), library, "not a number"]);
         continue;
       }
       const difference = subtractDecimals(reportedValue, parseDecimal(library));
@@ -492,10 +585,11 @@ function checkLog(corvane, bytes) {
       if (compareMagnitude(difference, s.largest) > 0) s.largest = difference;
       const shown = decimalText(difference);
       differences.push({ line: record.line, field: rep.field, reported: value, library, difference: shown });
-      report += checkColumns([String(record.line), rep.field, value, library, shown]);
+      report += checkColumns([String(record.line), rep.field, printable(value), library, shown]);
     }
   }
   let allEqual = notComputed.length === 0;
+  let compared = 0;
   report += "\nfield                   compared  equal     within    not a number  largest difference\n";
   for (const rep of reported) {
     const s = summary.get(rep.field);
@@ -503,10 +597,14 @@ function checkLog(corvane, bytes) {
     report += `${printfLeft(rep.field, 23)} ${printfLeft(String(s.compared), 9)} ${printfLeft(String(s.equal), 9)} ` +
       `${printfLeft("0", 9)} ${printfLeft(String(s.notANumber), 13)} ${s.largestText}\n`;
     allEqual = allEqual && s.compared === s.equal;
+    compared += s.compared;
   }
-  report += `${rows} rows, ${notComputed.length} not computed; ${allEqual ? "everything matches" : "differences found"}\n`;
+  // Matching needs something compared: a file whose reported cells are all empty proves nothing.
+  const verdict = compared === 0 && allEqual ? "nothing compared" : allEqual ? "everything matches" : "differences found";
+  report += `${rows} rows, ${notComputed.length} not computed; ${verdict}\n`;
   const fields = reported.map((r) => summary.get(r.field)).map(({ largest, ...rest }) => rest);
-  return { report, differences, notComputed, summary: fields, rows, allEqual };
+  return { report, differences, notComputed, summary: fields, rows, allEqual, verdict,
+    problem: verdict === "nothing compared" ? "every reported cell is empty: nothing was compared" : "" };
 }
 
 // `corvane compute`'s table for one record, with the labels and units of `corvane explain`.

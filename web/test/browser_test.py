@@ -127,6 +127,14 @@ def check_batch(driver, work):
     assert text.encode() == tool(["batch", "--quiet", str(work / "dropped.csv")]).stdout, text
     print("batch: a dropped file gives corvane batch's output too")
 
+    # A file the tool refuses shows the tool's message.
+    bad = work / "bad.csv"
+    bad.write_bytes(b"weight,height,age,sex\n70,175,30,1\n")
+    message = tool(["batch", "--quiet", str(bad)]).stderr.decode().removeprefix("corvane: ").rstrip("\n")
+    driver.find_element(By.ID, "batch-file").send_keys(str(bad))
+    wait(driver, lambda d: d.find_element(By.ID, "batch-error").text == f"bad.csv: {message}", 20)
+    print("batch: a refused file shows corvane batch's message")
+
 
 def check_log(driver, work):
     log = work / "device.csv"
@@ -163,6 +171,11 @@ def main():
         check_form(driver)
         check_batch(driver, work)
         check_log(driver, work)
+        # Offline: nothing was loaded but the page's own files, blobs and inlined data.
+        urls = driver.execute_script(
+            "return performance.getEntriesByType('resource').map((e) => e.name)")
+        remote = [u for u in urls if not u.startswith(("file:", "blob:", "data:"))]
+        assert not remote, f"the page loaded {remote}"
         if ARGS.screenshot:
             form = driver.find_element(By.ID, "compute-form")
             for name, value in (("weight", "70"), ("height", "175"), ("age", "30"), ("adc", "500")):

@@ -75,6 +75,12 @@ const BATCH = [
     "7e1,175,30,500,F\n1e-320,175,30,500,1\n3e-324,270,120,1000,2\n70.123456789012345678,175,30,500,1\n"],
   ["inputs out of range", "weight,height,age,adc,sex\n0,175,30,500,1\n-0,175,30,500,1\n220,1,1,1,1\n220.0001,175,30,500,1\n" +
     "100000,175,30,500,1\n1e-5,0,0,0,0\n-5.5,-3,-1,-7,-2\n1e308,271,121,1001,3\n0.0001,99999999999,30,500,1\n1.7976931348623157e308,175,30,500,1\n"],
+  ["CR line ends", "id,weight,height,age,adc,sex\ra,70,175,30,500,1\r\"b\rc\",60,165,30,550,2\r\rd,0,1,1,1,1"],
+  ["a CR that ends the input", "weight,height,age,adc,sex\n70,175,30,500,1\r"],
+  ["carried columns named like the tool's own", "id,FatPercent, status ,weight,height,age,adc,sex,detail,obesitylevel,bmi2\n1,17,x,70,175,30,500,1,d,2,b\n"],
+  ["numbers beyond the doubles and beyond 64 bits", "weight,height,age,adc,sex\n1e999,175,30,500,1\n-1e999,175,30,500,1\n1e-400,175,30,500,1\n" +
+    "+2e-324,175,30,500,1\n70,99999999999999999999,30,500,1\n70,175,-99999999999999999999,500, 99999999999999999999.0 \n" +
+    "70kg,300,30,500,1\nx,y,30,5000,9\n"],
   ["bytes that are not UTF-8, and UTF-8 beyond ASCII", "name,weight,height,age,adc,sex\n\xE9t\xE9,70,175,30,500,1\n\xC3\xA9t\xC3\xA9,70,175,30,500,1\n\xFF\xFE,7\xE90,175,30,500,1\n"],
 ];
 
@@ -154,6 +160,9 @@ const CHECK = [
     "70,175,30,500,1,,,,,,c\n70,175,30,500,1,abc,1e3,-22.8,+17.7,2.0,d\n0,175,30,500,1,1,1,1,1,1,e\n70,175,30,500,x,1,1,1,1,1,f\n" +
     "70,175,30,500,1,1e308,1555.5,22.85,17.65,4\n"],
   ["a row shorter than the header", "weight,height,age,adc,sex,bmr,boneMass\n70,175,30,500,1,1556\n"],
+  ["control characters in reported cells and details", 'weight,height,age,adc,sex,bmr\n70,175,30,500,1,"15\n\x1b[2J55"\n70,175,30,500,1,"\t1\x7f\xc2\x85\xc3\xa9"\n70,175,30,"5\r00",1,1\n'],
+  ["every reported cell empty", "weight,height,age,adc,sex,bmr\n70,175,30,500,1,\n70,175,30,500,1, \n"],
+  ["CR line ends", "weight,height,age,adc,sex,bmr\r70,175,30,500,1,1555\r70,175,30,500,1,1556\r"],
 ];
 
 test("check reports equal the tool's", () => {
@@ -161,7 +170,8 @@ test("check reports equal the tool's", () => {
     const native = runTool(["check"], latin1(file));
     const mine = bundle.checkLog(corvane, latin1(file));
     assert.equal(mine.report, native.stdout, name);
-    assert.equal(native.status, mine.allEqual ? 0 : 1, `${name}: exit status`);
+    assert.equal(native.status, mine.problem ? 65 : mine.allEqual ? 0 : 1, `${name}: exit status`);
+    if (mine.problem) assert.match(native.stderr, new RegExp(`corvane: ${mine.problem}\n$`), name);
   }
   const none = runTool(["check"], latin1("weight,height,age,adc,sex,other\n70,175,30,500,1,1\n"));
   assert.throws(() => bundle.checkLog(corvane, latin1("weight,height,age,adc,sex,other\n70,175,30,500,1,1\n")),

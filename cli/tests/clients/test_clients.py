@@ -102,6 +102,13 @@ def test_outputs_follow_their_schemas():
         for row in lines(corvane("batch", DATA / name, "-q", "-f", "jsonl", "--numbers",
                                  *options)):
             jsonschema.validate(row, numbers)
+    # Under a locale the texts carry its separator, and still follow the schema.
+    if subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().count(
+            "de_de.utf"):
+        for row in lines(corvane("--locale", "de_DE.UTF-8", "batch", DATA / "dialects.csv", "-q",
+                                 "-f", "jsonl")):
+            jsonschema.validate(row, batch)
+            assert row["status"] != "ok" or "," in row["fatPercent"]
     check = json.loads(corvane("check", DATA / "device.csv", "--format", "json", status=1))
     jsonschema.validate(check, schema("check.schema.json"))
     assert check["summary"][0]["largestDifference"] == -11.5

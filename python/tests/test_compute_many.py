@@ -1,0 +1,180 @@
+# SPDX-License-Identifier: MIT
+"""corvane.compute_many: equal to compute row by row, dtypes, broadcasting, rejected rows."""
+
+import math
+
+import numpy as np
+import pytest
+
+import corvane
+
+KEYS = corvane.RESULTS + ("obesity_level", "status")
+
+
+def seeded_rows(n, seed=20261224):
+    # Mostly measurements the library accepts, a tenth with one or more inputs out of range
+    # (NaN weights, fractions and 32-bit overflows among them).
+    g = np.random.default_rng(seed)
+    weight = np.round(g.uniform(0.01, 220, n), 2)
+    height = g.integers(1, 271, n).astype(np.float64)
+    age = g.integers(1, 121, n).astype(np.int64)
+    adc = g.integers(1, 1001, n).astype(np.int64)
+    sex = g.integers(1, 3, n).astype(np.int64)
+    bad = g.random(n) < 0.1
+    weight[bad & (g.random(n) < 0.3)] = g.choice([0.0, -1.5, 220.01, np.nan, np.inf])
+    height[bad & (g.random(n) < 0.3)] = g.choice([0, 271, 170.5, np.nan, 2.0**32 + 170])
+    age[bad & (g.random(n) < 0.3)] = g.choice([0, 121, -(2**31) - 1, 2**32 + 30])
+    adc[bad & (g.random(n) < 0.3)] = g.choice([0, 1001, 2**31])
+    sex[bad & (g.random(n) < 0.3)] = g.choice([0, 3, -1])
+    return weight, height, age, adc, sex
+
+
+def expected_by_compute(weight, height, age, adc, sex):
+    n = len(weight)
+    out = {name: np.full(n, np.nan) for name in corvane.RESULTS}
+    out["obesity_level"] = np.full(n, -1, dtype=np.int8)
+    out["status"] = np.zeros(n, dtype=np.uint8)
+    columns = [c.tolist() for c in (weight, height, age, adc, sex)]
+    for i, row in enumerate(zip(*columns)):
+        try:
+            r = corvane.compute(*row)
+        except corvane.RejectedInput as e:
+            out["status"][i] = e.status
+            continue
+        for name in corvane.RESULTS:
+            out[name][i] = getattr(r, name)
+        out["obesity_level"][i] = r.obesity_level
+    return out
+
+
+def assert_same(actual, expected):
+    assert list(actual) == list(KEYS)
+    for key in KEYS:
+        assert actual[key].dtype == expected[key].dtype, key
+        assert actual[key].shape == expected[key].shape, key
+        # Exact equality, NaN in the same rows.
+        assert np.array_equal(actual[key], expected[key], equal_nan=True), key
+
+
+@pytest.fixture(scope="module")
+def seeded():
+    rows = seeded_rows(100_000)
+    return rows, expected_by_compute(*rows)
+
+
+@pytest.mark.parametrize("threads", [1, 4])
+def test_equal_to_compute_row_by_row(seeded, threads):
+    rows, expected = seeded
+    assert 5_000 < np.count_nonzero(expected["status"]) < 20_000
+    assert_same(corvane.compute_many(*rows, threads=threads), expected)
+
+
+def test_more_threads_than_rows():
+    rows = seeded_rows(300, seed=7)
+    assert_same(corvane.compute_many(*rows, threads=64), expected_by_compute(*rows))
+
+
+# Rows every integer dtype can hold (int8 up to 127), whole weights for the integer dtypes.
+SMALL = ([70, 20, 45], [120, 100, 127], [30, 8, 70], [100, 120, 127], [1, 2, 1])
+
+
+@pytest.mark.parametrize("dtype", ["int8", "int16", "int32", "int64", "uint8", "uint16",
+                                   "uint32", "uint64", "float16", "float32", "float64",
+                                   "longdouble", ">i4", ">f8", "<i8"])
+def test_every_numeric_dtype(dtype):
+    columns = [np.array(c, dtype=dtype) for c in SMALL]
+    assert_same(corvane.compute_many(*columns), expected_by_compute(*map(np.array, SMALL)))
+
+
+def test_sequences_scalars_and_strided_arrays():
+    expected = expected_by_compute(*map(np.array, SMALL))
+    assert_same(corvane.compute_many(*SMALL), expected)
+    assert_same(corvane.compute_many(*map(tuple, SMALL)), expected)
+    strided = [np.repeat(np.array(c), 2)[::2] for c in SMALL]
+    assert not strided[0].flags.c_contiguous
+    assert_same(corvane.compute_many(*strided), expected)
+    one = corvane.compute_many(70.0, 175, 30, 500, 1)
+    assert one["fat_percent"].shape == () and one["fat_percent"] == 17.7
+    assert one["status"] == 0 and one["obesity_level"] == 2
+
+
+def test_broadcasting():
+    weight = np.array([[60.0], [70.0]])  # 2 x 1
+    height = np.array([160, 170, 180])    # 3
+    out = corvane.compute_many(weight, height, 30, np.int16(500), 1)
+    assert out["bmi"].shape == (2, 3)
+    for i in range(2):
+        for j in range(3):
+            r = corvane.compute(weight[i, 0], height[j], 30, 500, 1)
+            assert out["bmi"][i, j] == r.bmi and out["bmr"][i, j] == r.bmr
+    with pytest.raises(ValueError, match=r"do not broadcast.*weight \(2,\).*height \(3,\)"):
+        corvane.compute_many([60, 70], [160, 170, 180], 30, 500, 1)
+
+
+def test_empty_inputs():
+    out = corvane.compute_many([], [], [], [], [])
+    assert all(out[key].shape == (0,) for key in KEYS)
+
+
+def test_values_that_would_be_truncated_or_wrapped_are_rejected():
+    n = 7
+    height = np.array([170.0, 170.5, np.nan, 2.0**32 + 170, -0.0, 1e300, 170.0])
+    age = np.array([30, 30, 30, 30, 30, 30, 2**32 + 30], dtype=np.int64)
+    out = corvane.compute_many(np.full(n, 70.0), height, age, 500, np.uint64(1))
+    bits = corvane.BAD_HEIGHT
+    assert out["status"].tolist() == [0, bits, bits, bits, bits, bits, corvane.BAD_AGE]
+    assert np.isnan(out["bmi"][1:]).all() and (out["obesity_level"][1:] == -1).all()
+    huge = corvane.compute_many(70.0, 170, 30, 500, np.array([2**64 - 1], dtype=np.uint64))
+    assert huge["status"].tolist() == [corvane.BAD_SEX]
+    # 2^31 is the float32 nearest to 2^31 - 1: past the range, not the largest int32.
+    edge = corvane.compute_many(70.0, np.array([2.0**31, -(2.0**31) - 256], dtype=np.float32),
+                                30, np.array([2**31, 2**31 - 1], dtype=np.uint32), 1)
+    assert edge["status"].tolist() == [corvane.BAD_HEIGHT | corvane.BAD_ADC,
+                                       corvane.BAD_HEIGHT | corvane.BAD_ADC]
+    # Python ints beyond int64 arrive as objects.
+    objects = corvane.compute_many(70.0, [170, 2**70], 30, 500, 1)
+    assert objects["status"].tolist() == [0, corvane.BAD_HEIGHT]
+
+
+@pytest.mark.parametrize("value, match", [
+    (np.array([True]), "dtype bool"),
+    (np.array(["170"]), "dtype <U3"),
+    (np.array([1 + 0j]), "dtype complex128"),
+    ([170, None], "real number, not NoneType"),
+    (np.array(["2026-12-24"], dtype="datetime64[D]"), "dtype datetime64"),
+])
+def test_columns_that_are_not_numbers(value, match):
+    with pytest.raises(TypeError, match=match):
+        corvane.compute_many(70.0, value, 30, 500, 1)
+
+
+@pytest.mark.parametrize("threads, error", [(0, ValueError), (-1, ValueError),
+                                            (2.0, TypeError), (True, TypeError)])
+def test_bad_thread_counts(threads, error):
+    with pytest.raises(error, match="threads"):
+        corvane.compute_many(70.0, 175, 30, 500, 1, threads=threads)
+
+
+def test_gil_is_released():
+    # A second Python thread makes progress while a long call runs.
+    import threading
+
+    rows = [np.resize(np.array(c, dtype=np.float64), 2_000_000) for c in SMALL]
+    ticks = []
+    done = threading.Event()
+
+    def tick():
+        while not done.is_set():
+            ticks.append(1)
+            done.wait(0.001)
+
+    thread = threading.Thread(target=tick)
+    thread.start()
+    before = len(ticks)
+    try:
+        corvane.compute_many(*rows)
+        during = len(ticks) - before
+    finally:
+        done.set()
+        thread.join()
+    assert during >= 3
