@@ -33,14 +33,46 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+namespace {
+
+std::vector<std::string>& madeHere() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+// Files first, then folders (made first), so each folder is empty by its turn.
+void removeWhatWasMade() {
+  for (auto it = madeHere().rbegin(); it != madeHere().rend(); ++it) {
+    for (const std::string& file : filesIn(*it)) ::unlink((*it + "/" + file).c_str());
+    if (::rmdir(it->c_str()) != 0) ::unlink(it->c_str());
+  }
+}
+
+// Per process: ctest runs the tests in parallel, and other builds' tests use the same folder.
+// What is made there is removed when the process ends.
+std::string tempPath(const std::string& name) {
+  static const std::string prefix = [] {
+    madeHere();  // constructed first, so destroyed after the handler has run
+    std::atexit(removeWhatWasMade);
+    return ::testing::TempDir() + "corvane_cli_" + std::to_string(getpid()) + "_";
+  }();
+  const std::string path = prefix + name;
+  if (std::find(madeHere().begin(), madeHere().end(), path) == madeHere().end()) {
+    madeHere().push_back(path);
+  }
+  return path;
+}
+
+}  // namespace
+
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  const std::string path = tempPath(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
 std::string tempFolder(const std::string& name) {
-  const std::string path = ::testing::TempDir() + "corvane_cli_" + name;
+  const std::string path = tempPath(name);
   for (const std::string& file : filesIn(path)) ::unlink((path + "/" + file).c_str());
   ::rmdir(path.c_str());
   ::mkdir(path.c_str(), 0755);
