@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// baseline.cpp - the library's model with its texts rendered through snprintf, or with none.
+// baseline.cpp - the library's model with its texts made in other ways, or with none.
 #include "baseline.h"
 
 #include <cstdio>
@@ -7,18 +7,67 @@
 #include <string>
 
 #include "api/entry.h"
+#include "api/text_forms.h"
 #include "model/body_composition.h"
+#include "previous_writer.h"
 
 namespace corvane::bench {
 namespace {
 
-std::string printfFixed(Tenths value) {
+std::string twiceFixed(Tenths value) {
   const double x = value.value();
   const int length = std::snprintf(nullptr, 0, "%f", x);
   std::string text(static_cast<std::size_t>(length), '\0');
   // length + 1: the string's own terminator slot receives snprintf's '\0'.
   std::snprintf(&text[0], text.size() + 1, "%f", x);
   return text;
+}
+
+std::string onceFixed(Tenths value) {
+  char buffer[32];
+  const int length = std::snprintf(buffer, sizeof buffer, "%f", value.value());
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+template <std::string (*kFixed)(Tenths)>
+void printfTexts(BodyfatResults& r, const ShownValues& v) {
+  r.bmi = kFixed(v.bmi);
+  r.boneMass = kFixed(v.boneMass);
+  r.musclePercent = kFixed(v.musclePercent);
+  r.waterPercent = kFixed(v.waterPercent);
+  r.fatPercent = kFixed(v.fatPercent);
+  r.subcutaneousFatPercent = kFixed(v.subcutaneousFatPercent);
+  r.proteinPercent = kFixed(v.proteinPercent);
+  r.visceralFatLevel = std::to_string(v.visceralFatLevel);
+  r.bmr = std::to_string(v.bmr);
+  r.bodyAge = std::to_string(v.bodyAge);
+  r.standardWeight = kFixed(v.standardWeight);
+  r.weightDifference = kFixed(v.weightDifference);
+  r.fatMass = kFixed(v.fatMass);
+  r.leanBodyMass = kFixed(v.leanBodyMass);
+  r.muscleMass = kFixed(v.muscleMass);
+  r.proteinMass = kFixed(v.proteinMass);
+}
+
+void previousTexts(BodyfatResults& r, const ShownValues& v) {
+  const DecimalSeparator separator = decimalSeparator();
+  const previous::TextWriter text({separator.bytes, separator.length});
+  text.fixed(r.bmi, v.bmi);
+  text.fixed(r.boneMass, v.boneMass);
+  text.fixed(r.musclePercent, v.musclePercent);
+  text.fixed(r.waterPercent, v.waterPercent);
+  text.fixed(r.fatPercent, v.fatPercent);
+  text.fixed(r.subcutaneousFatPercent, v.subcutaneousFatPercent);
+  text.fixed(r.proteinPercent, v.proteinPercent);
+  previous::TextWriter::integer(r.visceralFatLevel, v.visceralFatLevel);
+  previous::TextWriter::integer(r.bmr, v.bmr);
+  previous::TextWriter::integer(r.bodyAge, v.bodyAge);
+  text.fixed(r.standardWeight, v.standardWeight);
+  text.fixed(r.weightDifference, v.weightDifference);
+  text.fixed(r.fatMass, v.fatMass);
+  text.fixed(r.leanBodyMass, v.leanBodyMass);
+  text.fixed(r.muscleMass, v.muscleMass);
+  text.fixed(r.proteinMass, v.proteinMass);
 }
 
 void writeNumbers(BodyfatResults& record, std::int32_t obesityLevel, double weight,
@@ -31,32 +80,60 @@ void writeNumbers(BodyfatResults& record, std::int32_t obesityLevel, double weig
   record.sex = sex;
 }
 
-}  // namespace
-
-BodyfatResults* snprintfCall(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
-                             std::int32_t sex) {
+// The library's own steps around the texts: the record first, the checks, the model, the
+// texts, the numbers.
+template <void (*kTexts)(BodyfatResults&, const ShownValues&)>
+BodyfatResults* callWith(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
+                         std::int32_t sex) {
   std::unique_ptr<BodyfatResults> record(new BodyfatResults);
   if (!inputsAccepted(weight, height, age, adc, sex)) return record.release();
   const ShownValues v = evaluateShownValues(weight, height, age, adc, sex);
-  BodyfatResults& r = *record;
-  r.bmi = printfFixed(v.bmi);
-  r.fatPercent = printfFixed(v.fatPercent);
-  r.boneMass = printfFixed(v.boneMass);
-  r.musclePercent = printfFixed(v.musclePercent);
-  r.waterPercent = printfFixed(v.waterPercent);
-  r.subcutaneousFatPercent = printfFixed(v.subcutaneousFatPercent);
-  r.proteinPercent = printfFixed(v.proteinPercent);
-  r.visceralFatLevel = std::to_string(v.visceralFatLevel);
-  r.bmr = std::to_string(v.bmr);
-  r.bodyAge = std::to_string(v.bodyAge);
-  r.standardWeight = printfFixed(v.standardWeight);
-  r.weightDifference = printfFixed(v.weightDifference);
-  r.fatMass = printfFixed(v.fatMass);
-  r.leanBodyMass = printfFixed(v.leanBodyMass);
-  r.muscleMass = printfFixed(v.muscleMass);
-  r.proteinMass = printfFixed(v.proteinMass);
-  writeNumbers(r, v.obesityLevel, weight, height, age, adc, sex);
+  kTexts(*record, v);
+  writeNumbers(*record, v.obesityLevel, weight, height, age, adc, sex);
   return record.release();
+}
+
+}  // namespace
+
+namespace previous {
+
+std::string spelledText(bool negative, std::uint32_t whole, const Separator* separator,
+                        std::uint32_t tenth) {
+  std::size_t digitCount = 1;
+  for (std::uint32_t u = whole; u >= 10; u /= 10) ++digitCount;
+  const std::size_t headLength = (negative ? 1 : 0) + digitCount;
+  const std::size_t length = headLength + (separator ? separator->length + 6 : 0);
+  std::string text = length <= kShort ? std::string(kZeros, kShort) : std::string(length, '0');
+  char* out = &text[0];
+  if (negative) out[0] = '-';
+  char* digit = out + headLength;
+  do {
+    *--digit = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (separator) {
+    std::memcpy(out + headLength, separator->bytes, separator->length);
+    out[headLength + separator->length] = static_cast<char>('0' + tenth);
+  }
+  text.erase(length);
+  return text;
+}
+
+}  // namespace previous
+
+BodyfatResults* snprintfTwiceCall(double weight, std::int32_t height, std::int32_t age,
+                                  std::int32_t adc, std::int32_t sex) {
+  return callWith<printfTexts<twiceFixed>>(weight, height, age, adc, sex);
+}
+
+BodyfatResults* snprintfOnceCall(double weight, std::int32_t height, std::int32_t age,
+                                 std::int32_t adc, std::int32_t sex) {
+  return callWith<printfTexts<onceFixed>>(weight, height, age, adc, sex);
+}
+
+BodyfatResults* previousWriterCall(double weight, std::int32_t height, std::int32_t age,
+                                   std::int32_t adc, std::int32_t sex) {
+  return callWith<previousTexts>(weight, height, age, adc, sex);
 }
 
 BodyfatResults* modelOnlyCall(double weight, std::int32_t height, std::int32_t age,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// baseline.h - the two references the library's call is measured against: the same model with
-// its texts rendered through snprintf, and the model with no texts at all.
+// baseline.h - what the library's call is measured against, each the same model and the same
+// record: texts through snprintf (literally, and as one would write it), through the previous
+// release's writer, and no texts at all (the floor).
 #ifndef CORVANE_BENCH_BASELINE_H
 #define CORVANE_BENCH_BASELINE_H
 
@@ -12,13 +13,24 @@
 
 namespace corvane::bench {
 
-// A whole call with "%f" texts made as printf does it: measure, then print into a string of
-// that length. Rejected inputs return the initial record without a diagnostic line.
-BodyfatResults* snprintfCall(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
-                             std::int32_t sex);
+// Rejected inputs return the initial record without a diagnostic line in every baseline.
 
-// The record's allocation, the checks and the arithmetic; the texts are left empty and the
-// values go to `values` so that nothing is optimised away.
+// "%f" texts made as the record's text rule reads: measure with snprintf, then print into a
+// string of that length; integers through std::to_string.
+BodyfatResults* snprintfTwiceCall(double weight, std::int32_t height, std::int32_t age,
+                                  std::int32_t adc, std::int32_t sex);
+
+// What a straightforward implementation does: one snprintf into a stack buffer, then a
+// std::string of it (as std::to_string does), moved into the field.
+BodyfatResults* snprintfOnceCall(double weight, std::int32_t height, std::int32_t age,
+                                 std::int32_t adc, std::int32_t sex);
+
+// The texts through release 1.0's writer (previous_writer.h).
+BodyfatResults* previousWriterCall(double weight, std::int32_t height, std::int32_t age,
+                                   std::int32_t adc, std::int32_t sex);
+
+// The floor: the record's allocation with sixteen empty texts, the checks and the arithmetic;
+// the values go to `values` so that nothing is optimised away.
 BodyfatResults* modelOnlyCall(double weight, std::int32_t height, std::int32_t age,
                               std::int32_t adc, std::int32_t sex, ShownValues& values);
 

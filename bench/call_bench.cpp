@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// call_bench.cpp - the cost of one getBodyfatResults call, against snprintf texts and against
-// the arithmetic alone, and its throughput over threads. Prints a summary after the table.
+// call_bench.cpp - the cost of one getBodyfatResults call, against snprintf texts, the previous
+// release's writer and the arithmetic alone, and its throughput over threads. Prints the
+// comparison, measured in alternated rounds, after the table.
 #include <benchmark/benchmark.h>
 #include <corvane.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <random>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -97,11 +100,19 @@ BodyfatResults* libraryCall(const Inputs& in) {
   return getBodyfatResults(in.weight, in.height, in.age, in.adc, in.sex);
 }
 
-BodyfatResults* printfCall(const Inputs& in) {
-  return snprintfCall(in.weight, in.height, in.age, in.adc, in.sex);
+BodyfatResults* printfTwiceCall(const Inputs& in) {
+  return snprintfTwiceCall(in.weight, in.height, in.age, in.adc, in.sex);
 }
 
-BodyfatResults* arithmeticCall(const Inputs& in) {
+BodyfatResults* printfOnceCall(const Inputs& in) {
+  return snprintfOnceCall(in.weight, in.height, in.age, in.adc, in.sex);
+}
+
+BodyfatResults* previousCall(const Inputs& in) {
+  return previousWriterCall(in.weight, in.height, in.age, in.adc, in.sex);
+}
+
+BodyfatResults* floorCall(const Inputs& in) {
   ShownValues values;
   BodyfatResults* record = modelOnlyCall(in.weight, in.height, in.age, in.adc, in.sex, values);
   benchmark::DoNotOptimize(values);
@@ -131,11 +142,17 @@ BENCHMARK(rejectedCall)->UseRealTime();
 void mixedLibrary(benchmark::State& state) { runOver(state, mixedSet(), libraryCall); }
 BENCHMARK(mixedLibrary)->UseRealTime()->Threads(1);
 
-void mixedSnprintf(benchmark::State& state) { runOver(state, mixedSet(), printfCall); }
-BENCHMARK(mixedSnprintf)->UseRealTime();
+void mixedSnprintfTwice(benchmark::State& state) { runOver(state, mixedSet(), printfTwiceCall); }
+BENCHMARK(mixedSnprintfTwice)->UseRealTime();
 
-void mixedArithmeticOnly(benchmark::State& state) { runOver(state, mixedSet(), arithmeticCall); }
-BENCHMARK(mixedArithmeticOnly)->UseRealTime();
+void mixedSnprintfOnce(benchmark::State& state) { runOver(state, mixedSet(), printfOnceCall); }
+BENCHMARK(mixedSnprintfOnce)->UseRealTime();
+
+void mixedPreviousWriter(benchmark::State& state) { runOver(state, mixedSet(), previousCall); }
+BENCHMARK(mixedPreviousWriter)->UseRealTime();
+
+void mixedFloor(benchmark::State& state) { runOver(state, mixedSet(), floorCall); }
+BENCHMARK(mixedFloor)->UseRealTime();
 
 // 1 thread last, so that the rate the others are held against is measured in the same state.
 void threadCounts(benchmark::internal::Benchmark* b) {
@@ -146,9 +163,49 @@ void threadCounts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(mixedLibrary)->Name("mixedLibraryThreads")->UseRealTime()->Apply(threadCounts);
 
-// The console table, then the figures that matter side by side.
+// The comparisons that matter, each contender timed over the whole mixed set in turn, round
+// after round, starting with a different one each round: on a shared machine a ratio of two
+// separate benchmark runs moves with the load, one of alternated rounds much less.
+struct Contender {
+  const char* name;
+  BodyfatResults* (*call)(const Inputs&);
+  // How the comparison reads: "library / X" for what the library should beat or approach,
+  // "X / library" for the printf baselines, which are slower.
+  const char* ratio;
+  bool overLibrary;
+  double nanoseconds = 0;  // per call, the median over the rounds
+};
+
+void timeSideBySide(std::vector<Contender>& contenders, int rounds) {
+  const std::vector<Inputs>& set = mixedSet();
+  std::vector<std::vector<double>> times(contenders.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      const std::size_t c = (static_cast<std::size_t>(round) + k) % contenders.size();
+      const auto start = std::chrono::steady_clock::now();
+      for (const Inputs& in : set) {
+        BodyfatResults* record = contenders[c].call(in);
+        benchmark::DoNotOptimize(record);
+        delete record;
+      }
+      const std::chrono::duration<double, std::nano> elapsed =
+          std::chrono::steady_clock::now() - start;
+      times[c].push_back(elapsed.count() / static_cast<double>(set.size()));
+    }
+  }
+  for (std::size_t c = 0; c < contenders.size(); ++c) {
+    std::vector<double>& t = times[c];
+    std::nth_element(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2), t.end());
+    contenders[c].nanoseconds = t[t.size() / 2];
+  }
+}
+
+// The console table, then the comparison and the thread scaling.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter(const std::vector<Contender>& contenders, int rounds)
+      : contenders_(contenders), rounds_(rounds) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -163,18 +220,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double library = find("mixedLibrary", 1);
-    const double printf = find("mixedSnprintf", 1);
-    const double arithmetic = find("mixedArithmeticOnly", 1);
-    if (library <= 0) return;
-    std::printf("\nPer call, mixed set, one thread:\n");
-    std::printf("  library                      %9.1f ns\n", library);
-    if (printf > 0)
-      std::printf("  snprintf baseline            %9.1f ns   baseline / library  %6.1f x\n", printf,
-                  printf / library);
-    if (arithmetic > 0)
-      std::printf("  arithmetic + allocation only %9.1f ns   library / arithmetic %5.2f x\n",
-                  arithmetic, library / arithmetic);
+    const double library = contenders_.front().nanoseconds;
+    std::printf("\nPer call, mixed set, one thread, medians of %d alternated rounds:\n", rounds_);
+    for (const Contender& c : contenders_) {
+      std::printf("  %-52s %8.1f ns", c.name, c.nanoseconds);
+      if (c.ratio) {
+        const double ratio = c.overLibrary ? c.nanoseconds / library : library / c.nanoseconds;
+        std::printf("   %-24s %6.2f x", c.ratio, ratio);
+      }
+      std::printf("\n");
+    }
+    if (nanoseconds_.empty()) return;
     std::printf("Throughput of the library, mixed set (%u hardware threads):\n",
                 std::thread::hardware_concurrency());
     std::printf("  threads   calls/s      vs threads x 1-thread rate\n");
@@ -191,7 +247,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const auto it = nanoseconds_.find({name, threads});
     return it == nanoseconds_.end() ? 0 : it->second;
   }
-
+  const std::vector<Contender>& contenders_;
+  int rounds_;
   std::map<std::pair<std::string, int>, double> nanoseconds_;
 };
 
@@ -215,11 +272,14 @@ bool baselineAgrees() {
     for (std::int32_t sex : {1, 2}) all.push_back(bandInputs(age, sex));
   for (const Inputs& in : all) {
     std::unique_ptr<BodyfatResults> library(libraryCall(in));
-    std::unique_ptr<BodyfatResults> printf(printfCall(in));
-    if (!sameRecord(*library, *printf)) {
-      std::fprintf(stderr, "baseline differs from the library for %g %d %d %d %d\n", in.weight,
-                   in.height, in.age, in.adc, in.sex);
-      return false;
+    for (BodyfatResults* (*baseline)(const Inputs&) :
+         {printfTwiceCall, printfOnceCall, previousCall}) {
+      std::unique_ptr<BodyfatResults> other(baseline(in));
+      if (!sameRecord(*library, *other)) {
+        std::fprintf(stderr, "a baseline differs from the library for %g %d %d %d %d\n",
+                     in.weight, in.height, in.age, in.adc, in.sex);
+        return false;
+      }
     }
   }
   return true;
@@ -229,10 +289,35 @@ bool baselineAgrees() {
 }  // namespace corvane::bench
 
 int main(int argc, char** argv) {
+  using namespace corvane::bench;
+  // --rounds=N: the alternated rounds of the comparison (Google Benchmark must not see it).
+  int rounds = 41;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.rfind("--rounds=", 0) == 0) {
+      rounds = std::max(1, std::atoi(argv[i] + 9));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!corvane::bench::baselineAgrees()) return 1;
-  corvane::bench::SummaryReporter reporter;
+  if (!baselineAgrees()) return 1;
+  // Before the threaded benchmarks: after them the snprintf baselines measured up to twice as
+  // slow, which would flatter the library.
+  std::vector<Contender> contenders{
+      {"getBodyfatResults, then delete", libraryCall, nullptr, false},
+      {"floor: allocation and arithmetic, no texts", floorCall, "library / floor", false},
+      {"previous release's text writer", previousCall, "library / previous", false},
+      {"snprintf once per text, into a stack buffer", printfOnceCall, "snprintf once / library",
+       true},
+      {"snprintf twice per text, measure then print", printfTwiceCall,
+       "snprintf twice / library", true},
+  };
+  timeSideBySide(contenders, rounds);
+  SummaryReporter reporter(contenders, rounds);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

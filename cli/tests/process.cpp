@@ -35,44 +35,42 @@ std::string readFile(const std::string& path) {
 
 namespace {
 
-std::vector<std::string>& madeHere() {
-  static std::vector<std::string> paths;
-  return paths;
-}
-
-// Files first, then folders (made first), so each folder is empty by its turn.
-void removeWhatWasMade() {
-  for (auto it = madeHere().rbegin(); it != madeHere().rend(); ++it) {
-    for (const std::string& file : filesIn(*it)) ::unlink((*it + "/" + file).c_str());
-    if (::rmdir(it->c_str()) != 0) ::unlink(it->c_str());
+void removeTree(const std::string& path) {
+  for (const std::string& name : filesIn(path)) {
+    const std::string entry = path + "/" + name;
+    struct stat status;
+    if (::lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      removeTree(entry);
+    } else {
+      ::unlink(entry.c_str());
+    }
   }
-}
-
-// Per process: ctest runs the tests in parallel, and other builds' tests use the same folder.
-// What is made there is removed when the process ends.
-std::string tempPath(const std::string& name) {
-  static const std::string prefix = [] {
-    madeHere();  // constructed first, so destroyed after the handler has run
-    std::atexit(removeWhatWasMade);
-    return ::testing::TempDir() + "corvane_cli_" + std::to_string(getpid()) + "_";
-  }();
-  const std::string path = prefix + name;
-  if (std::find(madeHere().begin(), madeHere().end(), path) == madeHere().end()) {
-    madeHere().push_back(path);
-  }
-  return path;
+  ::rmdir(path.c_str());
 }
 
 }  // namespace
 
+// One folder per test process: ctest runs the cases in parallel, several builds (presets,
+// checkouts) may run at once, and fixed names in the shared temporary folder collided.
+const std::string& tempPrefix() {
+  static const std::string prefix = [] {
+    std::string folder = ::testing::TempDir() + "corvane_cli.XXXXXX";
+    if (::mkdtemp(&folder[0]) == nullptr) throw std::runtime_error("mkdtemp failed");
+    static const std::string removed = folder;
+    std::atexit([] { removeTree(removed); });
+    return folder + "/";
+  }();
+  return prefix;
+}
+
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const std::string path = tempPath(name);
+  const std::string path = tempPrefix() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
 std::string tempFolder(const std::string& name) {
-  const std::string path = tempPath(name);
+  const std::string path = tempPrefix() + name;
   for (const std::string& file : filesIn(path)) ::unlink((path + "/" + file).c_str());
   ::rmdir(path.c_str());
   ::mkdir(path.c_str(), 0755);

@@ -6,12 +6,13 @@
 #include "model/body_composition.h"
 
 namespace corvane {
+namespace {
 
-void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
-                             std::int32_t age, std::int32_t adc, std::int32_t sex) {
-  const ShownValues shown = evaluateShownValues(weight, height, age, adc, sex);
-  // Read once: the thread's numeric locale cannot change during the call.
-  const TextWriter text(decimalSeparator());
+// The signed forms for the three results that may be negative: the metabolic rate of some
+// extreme bodies, the standard weight of the shortest heights, and the weight difference. No
+// other result goes below 0.
+template <class Texts>
+void writeTexts(BodyfatResults& record, const ShownValues& shown, const Texts& text) {
   text.fixed(record.bmi, shown.bmi);
   text.fixed(record.boneMass, shown.boneMass);
   text.fixed(record.musclePercent, shown.musclePercent);
@@ -19,15 +20,56 @@ void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t
   text.fixed(record.fatPercent, shown.fatPercent);
   text.fixed(record.subcutaneousFatPercent, shown.subcutaneousFatPercent);
   text.fixed(record.proteinPercent, shown.proteinPercent);
-  TextWriter::integer(record.visceralFatLevel, shown.visceralFatLevel);
-  TextWriter::integer(record.bmr, shown.bmr);
-  TextWriter::integer(record.bodyAge, shown.bodyAge);
-  text.fixed(record.standardWeight, shown.standardWeight);
-  text.fixed(record.weightDifference, shown.weightDifference);
+  text.integer(record.visceralFatLevel, shown.visceralFatLevel);
+  text.signedInteger(record.bmr, shown.bmr);
+  text.integer(record.bodyAge, shown.bodyAge);
+  text.signedFixed(record.standardWeight, shown.standardWeight);
+  text.signedFixed(record.weightDifference, shown.weightDifference);
   text.fixed(record.fatMass, shown.fatMass);
   text.fixed(record.leanBodyMass, shown.leanBodyMass);
   text.fixed(record.muscleMass, shown.muscleMass);
   text.fixed(record.proteinMass, shown.proteinMass);
+}
+
+#if defined(CORVANE_PACKED_TEXTS)
+// Whether the packed writer takes every text of the record, as writeTexts calls it: checked
+// once here, so that no field checks its own range or, where it cannot be negative, its sign.
+// Every record the model makes passes but those with a bmi of 819.2 or more (heights under
+// 17 cm), which take the spelled path. ORs of the values, not one comparison each, and no
+// vector loads: the values were just stored one by one, and a wider load of them could not
+// be forwarded from those stores, holding up the whole call.
+bool packedFits(const ShownValues& v) {
+  const auto bits = [](auto value) { return static_cast<std::uint32_t>(countOf(value)); };
+  const std::uint32_t positive =
+      bits(v.bmi) | bits(v.boneMass) | bits(v.musclePercent) | bits(v.waterPercent) |
+      bits(v.fatPercent) | bits(v.subcutaneousFatPercent) | bits(v.proteinPercent) |
+      bits(v.visceralFatLevel) | bits(v.bodyAge) | bits(v.fatMass) | bits(v.leanBodyMass) |
+      bits(v.muscleMass) | bits(v.proteinMass);
+  const std::uint32_t shifted = (bits(v.bmr) + kPackedBound) |
+                                (bits(v.standardWeight) + kPackedBound) |
+                                (bits(v.weightDifference) + kPackedBound);
+  return (positive | shifted >> 1) < kPackedBound;
+}
+#endif
+
+}  // namespace
+
+void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
+                             std::int32_t age, std::int32_t adc, std::int32_t sex) {
+  const ShownValues shown = evaluateShownValues(weight, height, age, adc, sex);
+  // Read once: the thread's numeric locale cannot change during the call.
+  const DecimalSeparator separator = decimalSeparator();
+#if defined(CORVANE_PACKED_TEXTS)
+  if (kPackedTexts && separator.length == 1 && packedFits(shown)) {
+    writeTexts(record, shown, PackedTexts<1>(separator.bytes));
+  } else if (kPackedTexts && separator.length == 2 && packedFits(shown)) {
+    writeTexts(record, shown, PackedTexts<2>(separator.bytes));
+  } else {
+    writeTexts(record, shown, SpelledTexts(separator));
+  }
+#else
+  writeTexts(record, shown, SpelledTexts(separator));
+#endif
 
   record.obesityLevel = shown.obesityLevel;
   record.weight = weight;

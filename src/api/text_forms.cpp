@@ -27,17 +27,45 @@ std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparat
   return text;
 }
 
+void SpelledTexts::fixed(std::string& field, Tenths value) const {
+  const std::uint32_t tenths = text_detail::magnitude(value.count);
+  field = spelledText(value.count < 0, tenths / 10, &separator_, tenths % 10);
+}
+
+void SpelledTexts::integer(std::string& field, std::int32_t n) {
+  field = spelledText(n < 0, text_detail::magnitude(n), nullptr, 0);
+}
+
 std::string fixedText(Tenths value) { return fixedText(value, decimalSeparator()); }
 
+// One text through the record's own writers, so that their tests reach both.
 std::string fixedText(Tenths value, const DecimalSeparator& separator) {
   std::string text;
-  TextWriter(separator).fixed(text, value);
+#if defined(CORVANE_PACKED_TEXTS)
+  if (kPackedTexts && separator.length == 1 && packedFits(value.count, true)) {
+    const PackedTexts<1> packed(separator.bytes);
+    value.count < 0 ? packed.signedFixed(text, value) : packed.fixed(text, value);
+    return text;
+  }
+  if (kPackedTexts && separator.length == 2 && packedFits(value.count, true)) {
+    const PackedTexts<2> packed(separator.bytes);
+    value.count < 0 ? packed.signedFixed(text, value) : packed.fixed(text, value);
+    return text;
+  }
+#endif
+  SpelledTexts(separator).fixed(text, value);
   return text;
 }
 
 std::string integerText(std::int32_t n) {
   std::string text;
-  TextWriter::integer(text, n);
+#if defined(CORVANE_PACKED_TEXTS)
+  if (kPackedTexts && packedFits(n, true)) {
+    n < 0 ? PackedTexts<1>::signedInteger(text, n) : PackedTexts<1>::integer(text, n);
+    return text;
+  }
+#endif
+  SpelledTexts::integer(text, n);
   return text;
 }
 

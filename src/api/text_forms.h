@@ -25,37 +25,30 @@ std::string fixedText(Tenths value, const DecimalSeparator& separator);
 // Decimal text of n: "-" when negative, no leading zeros or blanks.
 std::string integerText(std::int32_t n);
 
-// Writes the texts of one record straight into its fields, each of which then holds a string
-// of exactly the text's length, as if the returned string had been moved into it. A text that
-// fits the string's inline buffer allocates nothing (with a 15-byte or larger buffer, every
-// text of the model); a longer one allocates once. The separator's part of every fixed text
-// is made once, when the writer is.
-class TextWriter {
- public:
-  explicit TextWriter(const DecimalSeparator& separator) noexcept;
-
-  void fixed(std::string& field, Tenths value) const;
-  static void integer(std::string& field, std::int32_t n);  // no separator in it
-
- private:
-  DecimalSeparator separator_;
-#if defined(CORVANE_PACKED_TEXTS)
-  // The separator and "000000" as little-endian bytes, at most 8; 0 when the separator is
-  // longer than two bytes, which only the general path handles.
-  std::uint64_t tail_ = 0;
-  unsigned tenthShift_ = 0;  // bit position of the tenths digit in tail_
-#endif
-};
-
 // Out of line: any length, any separator, byte by byte.
 std::string spelledText(bool negative, std::uint32_t whole, const DecimalSeparator* separator,
                         std::uint32_t tenth);
 
+// Writes texts one by one into strings, any value, any separator: what PackedTexts does not
+// take. A text that fits the string's inline buffer allocates nothing; a longer one allocates
+// once. The signed forms are the same functions, for the record writer's sake.
+class SpelledTexts {
+ public:
+  explicit SpelledTexts(const DecimalSeparator& separator) noexcept : separator_(separator) {}
+
+  void fixed(std::string& field, Tenths value) const;
+  void signedFixed(std::string& field, Tenths value) const { fixed(field, value); }
+  static void integer(std::string& field, std::int32_t n);
+  static void signedInteger(std::string& field, std::int32_t n) { integer(field, n); }
+
+ private:
+  DecimalSeparator separator_;
+};
+
 namespace text_detail {
 
 // The inline capacity of std::string: 15 in libstdc++ and MSVC's STL; in libc++ the object
-// less its size byte and the terminator, 22 on 64-bit targets and 10 on 32-bit ones (there
-// "2200000.000000", "-100.000000" and 100 with ps_AF's two-byte separator leave it). A field
+// less its size byte and the terminator, 22 on 64-bit targets and 10 on 32-bit ones. A field
 // is first made a string of this length with a constant-length copy, which inlines, then cut.
 #if defined(_LIBCPP_VERSION)
 constexpr std::size_t kShort = sizeof(std::string) - 2;
@@ -64,78 +57,116 @@ constexpr std::size_t kShort = 15;
 #endif
 constexpr char kZeros[] = "0000000000000000000000";
 static_assert(sizeof kZeros - 1 >= kShort, "kZeros must fill the inline buffer");
-// The 8-byte stores below end at most one byte past the text, and an integer text (sign and
-// eight digits on the fast path) must fit: both hold for any buffer of 9 or more.
-static_assert(kShort >= 9, "the packed stores need an inline buffer of at least 9 bytes");
-
-#if defined(CORVANE_PACKED_TEXTS)
-
-// Makes field a fresh string in its own inline buffer and returns that buffer: no temporary
-// string, so no variable-length copy out of one (a call into memcpy per field was a third of
-// the whole call). The string object is recreated in place, as a member may be; the
-// constant-length constructor cannot allocate or throw.
-inline char* freshShortString(std::string& field) {
-  field.~basic_string();
-  std::string* fresh = ::new (static_cast<void*>(&field)) std::string(kZeros, kShort);
-  return &(*fresh)[0];
-}
-
-#endif  // CORVANE_PACKED_TEXTS
 
 }  // namespace text_detail
 
-inline TextWriter::TextWriter(const DecimalSeparator& separator) noexcept : separator_(separator) {
 #if defined(CORVANE_PACKED_TEXTS)
-  tail_ = text_detail::packedTail(separator.bytes, separator.length);
-  tenthShift_ = static_cast<unsigned>(8 * separator.length);
-#endif
+
+// PackedTexts' longest text is 12 bytes ("-819.100000" with a two-byte separator) and its
+// stores end at byte 12: a string whose inline buffer holds them takes it (not 32-bit libc++,
+// where the record's texts take SpelledTexts).
+constexpr bool kPackedTexts = text_detail::kShort >= 12;
+
+namespace text_detail {
+
+// Sixteen texts per call: a call of each costs more than the text.
+#define CORVANE_TEXT_INLINE inline __attribute__((always_inline))
+
+// Makes field, an empty string that never allocated (as a new record's are), a string of
+// `length` zeros in its inline buffer, and returns that buffer. It is created anew in place:
+// the empty string's destructor would do nothing, and only the constant-length constructor
+// inlines (one of any length calls memcpy). The length is set before any character is
+// written: a char store may alias the string object, so cutting it afterwards would reload
+// it and check the bound again.
+CORVANE_TEXT_INLINE char* freshShortString(std::string& field, std::size_t length) {
+  std::string* fresh = ::new (static_cast<void*>(&field)) std::string(kZeros, kShort);
+  fresh->erase(length);
+  return &(*fresh)[0];
 }
 
-// The text is written with overlapping 8-byte stores into the field's buffer: '-', the digits
-// from the sign on, the tail from the digits' end on. Nothing reads it back, so no store
-// waits to be forwarded. With a one-byte separator the tail's eighth byte is the terminator.
-inline void TextWriter::fixed(std::string& field, Tenths value) const {
-  using namespace text_detail;
-  const std::uint32_t tenths = magnitude(value.count);
-#if defined(CORVANE_PACKED_TEXTS)
-  // Beyond 10^8 whole units the digits need a ninth byte. The digits' store ends at byte 9,
-  // the tail's one byte past the text (on its terminator with a one-byte separator), so
-  // both stay inside the kShort + 1 bytes of the buffer.
-  if (tail_ != 0 && tenths < 1000000000) {
-    const Digits digits = asciiDigits(tenths / 10);
-    const std::size_t sign = value.count < 0 ? 1u : 0u;
-    const std::size_t head = sign + digits.length;
-    const std::size_t length = head + separator_.length + 6;
-    if (length <= kShort) {
-      const std::uint64_t tail = tail_ + (std::uint64_t{tenths % 10} << tenthShift_);
-      char* out = freshShortString(field);
-      out[0] = '-';
-      store8(out + sign, digits.bytes);
-      store8(out + head, tail);
-      field.erase(length);
-      return;
-    }
+}  // namespace text_detail
+
+// The values PackedTexts takes: counts below kPackedBound (a whole part below 819.2 or 8192
+// for an integer), and for a field that may be negative, counts from -kPackedBound on. A power
+// of two, so that the record's writer can test all its values at once with ORs.
+constexpr std::uint32_t kPackedBound = 8192;
+inline std::int32_t countOf(Tenths value) { return value.count; }
+inline std::int32_t countOf(std::int32_t n) { return n; }
+inline bool packedFits(std::int32_t count, bool maybeNegative) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(count);
+  return maybeNegative ? bits + kPackedBound < 2 * kPackedBound : bits < kPackedBound;
+}
+
+// Writes the texts of one record straight into its fields, empty strings of a new record (the
+// string is not destroyed first, so one that allocated would leak), each of which then holds
+// a string of exactly the text's length, as if the returned string had been moved into it.
+// Only for what fits: a separator of kSeparator bytes (1 or 2) and values for which
+// packedFits holds, which is nearly every record; the record's writer checks the separator
+// and all its values once, so no field checks a length, a range or, unless it may be
+// negative, a sign. Every text fits the string's inline buffer: nothing allocates.
+template <std::size_t kSeparator>
+class PackedTexts {
+  static_assert(kSeparator == 1 || kSeparator == 2, "one or two bytes");
+
+ public:
+  explicit PackedTexts(const char* separator) noexcept {
+    std::uint64_t tail = static_cast<unsigned char>(separator[0]);
+    if (kSeparator == 2) tail |= std::uint64_t{static_cast<unsigned char>(separator[1])} << 8;
+    // The separator, the tenths digit's '0', "00000", and with one byte of separator the
+    // terminator.
+    tail_ = tail | std::uint64_t{0x303030303030} << (8 * kSeparator);
   }
-#endif
-  field = spelledText(value.count < 0, tenths / 10, &separator_, tenths % 10);
-}
 
-inline void TextWriter::integer(std::string& field, std::int32_t n) {
-  using namespace text_detail;
-  const std::uint32_t u = magnitude(n);
-#if defined(CORVANE_PACKED_TEXTS)
-  if (u < 100000000) {
-    const Digits digits = asciiDigits(u);
-    const std::size_t sign = n < 0 ? 1u : 0u;
-    char* out = freshShortString(field);
+  // The whole digits, then the tail from their end on, over the whole number table's length
+  // byte. Nothing is read back.
+  CORVANE_TEXT_INLINE void fixed(std::string& field, Tenths value) const {
+    write(field, static_cast<std::uint32_t>(value.count), 0);
+  }
+  CORVANE_TEXT_INLINE void signedFixed(std::string& field, Tenths value) const {
+    write(field, text_detail::magnitude(value.count), value.count < 0 ? 1u : 0u);
+  }
+  CORVANE_TEXT_INLINE static void integer(std::string& field, std::int32_t n) {
+    writeInteger(field, static_cast<std::uint32_t>(n), 0);
+  }
+  CORVANE_TEXT_INLINE static void signedInteger(std::string& field, std::int32_t n) {
+    writeInteger(field, text_detail::magnitude(n), n < 0 ? 1u : 0u);
+  }
+
+ private:
+  CORVANE_TEXT_INLINE void write(std::string& field, std::uint32_t tenths,
+                                 std::size_t sign) const {
+    using namespace text_detail;
+    const std::uint32_t whole = tenths / 10;
+    const std::uint32_t tenth = tenths - 10 * whole;
+    const std::uint32_t digits = kWholeNumbers.text[whole];
+    // "& 3" shows the compiler what the table holds, so that it drops the string's bound check.
+    const std::size_t head = sign + ((digits >> 24) & 3);
+    char* out = freshShortString(field, head + kSeparator + 6);
     out[0] = '-';
-    store8(out + sign, digits.bytes);
-    field.erase(sign + digits.length);
-    return;
+    store4(out + sign, digits);
+    store8(out + head, tail_ + (std::uint64_t{tenth} << (8 * kSeparator)));
   }
-#endif
-  field = spelledText(n < 0, u, nullptr, 0);
-}
+
+  // The whole number table holds n / 10; the last digit follows it. Below 10, n / 10 is 0
+  // and gives no digit.
+  CORVANE_TEXT_INLINE static void writeInteger(std::string& field, std::uint32_t n,
+                                               std::size_t sign) {
+    using namespace text_detail;
+    const std::uint32_t tens = n / 10;
+    const std::uint32_t last = n - 10 * tens;
+    const std::uint32_t digits = kWholeNumbers.text[tens];
+    // Arithmetic, not a branch: the visceral fat level crosses 10 from call to call.
+    const std::size_t head = sign + ((digits >> 24) & 3) - (tens == 0 ? 1u : 0u);
+    char* out = freshShortString(field, head + 1);
+    out[0] = '-';
+    store4(out + sign, digits);
+    out[head] = static_cast<char>('0' + last);
+  }
+
+  std::uint64_t tail_;
+};
+
+#endif  // CORVANE_PACKED_TEXTS
 
 }  // namespace corvane
 

@@ -78,7 +78,34 @@ inline Digits asciiDigits(std::uint32_t u) {
   return {(digits | 0x3030303030303030ull) >> (8 * leading), 8 - leading};
 }
 
+inline void store4(char* out, std::uint32_t bytes) { std::memcpy(out, &bytes, sizeof bytes); }
 inline void store8(char* out, std::uint64_t bytes) { std::memcpy(out, &bytes, sizeof bytes); }
+
+// The decimal text of every whole number below 1000 as little-endian bytes: the digits from
+// the lowest byte on, the number of digits in the highest ("7" is '7' | 1 << 24). One load
+// gives a value's whole part and its length, with no branch on the number of digits: the
+// model's values change it from call to call, and a mispredicted branch costs more than a
+// whole text. 4 KiB.
+struct WholeNumbers {
+  std::uint32_t text[1000];
+};
+
+constexpr WholeNumbers makeWholeNumbers() {
+  WholeNumbers table{};
+  for (std::uint32_t n = 0; n < 1000; ++n) {
+    const std::uint32_t length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    std::uint32_t bytes = 0;
+    std::uint32_t rest = n;
+    for (std::uint32_t i = length; i-- > 0;) {
+      bytes |= ('0' + rest % 10) << (8 * i);
+      rest /= 10;
+    }
+    table.text[n] = bytes | length << 24;
+  }
+  return table;
+}
+
+inline constexpr WholeNumbers kWholeNumbers = makeWholeNumbers();
 
 // The separator, the tenths digit's place and "00000" as little-endian bytes, at most 8; 0
 // when the separator is longer than two bytes, which only the byte-by-byte path handles.

@@ -166,7 +166,8 @@ def main():
     (work / "downloads").mkdir()
     driver = start_browser(work)
     try:
-        driver.get(Path(ARGS.page).resolve().as_uri())
+        # A path is opened as file://; a URL (a static server's) as it is.
+        driver.get(ARGS.page if "://" in ARGS.page else Path(ARGS.page).resolve().as_uri())
         wait(driver, lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         check_form(driver)
         check_batch(driver, work)
@@ -174,7 +175,8 @@ def main():
         # Offline: nothing was loaded but the page's own files, blobs and inlined data.
         urls = driver.execute_script(
             "return performance.getEntriesByType('resource').map((e) => e.name)")
-        remote = [u for u in urls if not u.startswith(("file:", "blob:", "data:"))]
+        origin = ARGS.page.split("/index.html")[0] if "://" in ARGS.page else "file:"
+        remote = [u for u in urls if not u.startswith((origin, "file:", "blob:", "data:"))]
         assert not remote, f"the page loaded {remote}"
         if ARGS.screenshot:
             form = driver.find_element(By.ID, "compute-form")
