@@ -723,11 +723,11 @@ class Pipeline {
       std::optional<Failure> failure;
       try {
         output_.write(next->output.view());
+        total_.add(next->counts);
+        bytesDone_ += next->input.size();
         // A chunk far larger than most (a huge record) gives its memory back.
         if (next->input.capacity() > 4 * kBlockSize) std::string().swap(next->input);
         next->output.trim(4 * kChunkOutput);
-        total_.add(next->counts);
-        bytesDone_ += next->input.size();
         progress_.update(total_.rows, bytesDone_);
         if (!next->stopMessage.empty()) {
           failure = Failure{exit_status::data, next->stopMessage + " (--strict)"};
