@@ -90,6 +90,15 @@ void run(const std::string& mode) {
     std::wcout.imbue(std::locale("ps_AF.UTF-8"));
     reject(1234.5);
     std::wcout << L"host wcout" << std::endl;
+  } else if (mode == "unencodable") {
+    // The C library's LC_CTYPE stays "C", which has no bytes for the Arabic separators.
+    try {
+      std::wcout.imbue(std::locale("ps_AF.UTF-8"));
+    } catch (const std::runtime_error&) {
+      std::exit(77);
+    }
+    reject(1234.5);
+    std::wcout << L"host wcout" << std::endl;
   } else if (mode == "formatted") {
     // The whole formatting state of std::wcout, and the width reset after the first piece.
     std::wcout << std::fixed << std::showpos;

@@ -127,6 +127,9 @@ const Case kCases[] = {
      "[input params invalid] weight:1\xd9\xac" "234\xd9\xab" "5 height:170 age:30 adc:500 "
      "sex:1\nhost wcout\n",
      true},
+    // No bytes for them in the "C" LC_CTYPE: the plain insertions, where glibc writes '?'.
+    {"unencodable",
+     "[input params invalid] weight:1?234?5 height:170 age:30 adc:500 sex:1\nhost wcout\n", true},
     {"formatted",
      "**********[input params invalid] weight:+1.50 height:+0 age:+30 adc:+500 sex:+1\n"
      "width 0\n",

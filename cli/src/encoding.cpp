@@ -78,7 +78,7 @@ void Decoder::decode(const char* bytes, std::size_t size, std::string& out) {
     unsigned char pair[2];
     if (hasPending_) {
       if (p == end) return;
-      pair[0] = pending_[0];
+      pair[0] = pending_;
       pair[1] = *p++;
       hasPending_ = false;
     } else if (end - p >= 2) {
@@ -87,7 +87,7 @@ void Decoder::decode(const char* bytes, std::size_t size, std::string& out) {
       p += 2;
     } else {
       if (p != end) {
-        pending_[0] = *p;
+        pending_ = *p;
         hasPending_ = true;
       }
       return;

@@ -30,7 +30,7 @@ class Decoder {
 
  private:
   Encoding encoding_;
-  unsigned char pending_[1] = {0};
+  unsigned char pending_ = 0;  // the first byte of a code unit cut between two pieces
   bool hasPending_ = false;
   unsigned highSurrogate_ = 0;  // waiting for its low half; 0 when none
 };

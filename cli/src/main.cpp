@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -85,20 +85,42 @@ constexpr const char* kExitStatuses =
     "  73  the output file cannot be created\n"
     "  74  a read or write error (for example a full disk)";
 
+// A delimiter option's value; allowAuto for the input's. Names the choices when it is none.
+CLI::Validator delimiterValidator(bool allowAuto) {
+  return CLI::Validator(
+      [allowAuto](std::string& value) {
+        char delimiter = 0;
+        if (delimiterFromName(value, delimiter) && (allowAuto || delimiter != 0))
+          return std::string();
+        return value + " is not one of , ; tab |" + (allowAuto ? " auto" : "");
+      },
+      "");
+}
+
 // The options of batch and check that say how the input file is written.
 void addInputOptions(CLI::App* sub, InputOptions& options, const char* columnHelp) {
   sub->add_option("-d,--delimiter", options.delimiter,
                   "Field delimiter: , ; tab | or auto (default: the one that splits the header "
                   "into the needed columns)")
-      ->check(CLI::IsMember({"auto", ",", ";", "tab", "\t", "|"}));
+      ->check(delimiterValidator(true))
+      ->type_name("D");
   sub->add_flag("--decimal-comma", options.decimalComma,
                 "Inputs such as 70,5 (on by itself with a ; delimiter)");
   sub->add_option("-e,--encoding", options.encodingName,
                   "Input encoding: utf-8 (default), latin1, cp1252 or utf-16; a byte order "
                   "mark decides for UTF-8 and UTF-16")
-      ->check(CLI::IsMember(
-          {"utf-8", "utf8", "latin1", "iso-8859-1", "cp1252", "windows-1252", "utf-16", "utf16"}));
-  sub->add_option("-c,--column", options.columns, columnHelp)->allow_extra_args(false);
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            Encoding encoding;
+            return encodingFromName(value, encoding)
+                       ? std::string()
+                       : value + " is not one of utf-8 latin1 cp1252 utf-16";
+          },
+          ""))
+      ->type_name("E");
+  sub->add_option("-c,--column", options.columns, columnHelp)
+      ->allow_extra_args(false)
+      ->type_name("NAME=HEADER");
 }
 
 CLI::App* addComputeCommand(CLI::App& app, ComputeOptions& options) {
@@ -131,11 +153,15 @@ CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
       "The input needs a header row with the columns weight, height, age, adc and sex, in any\n"
       "order and any case; every other column is carried to the output unchanged. Each output\n"
       "row holds the carried columns, the five inputs, the sixteen results, obesityLevel, a\n"
-      "status (ok, rejected or invalid) and a detail saying why a row is not ok.\n"
+      "status (ok, rejected or invalid) and a detail saying why a row is not ok. Files with\n"
+      "; or tab delimiters, decimal commas, Latin-1 or UTF-16 text and other column names are\n"
+      "read with --delimiter (found from the header by default), --decimal-comma, --encoding\n"
+      "and --column; the output is UTF-8, with the input's delimiter.\n"
       "\n"
       "Examples:\n"
       "  corvane batch scale.csv -o results.csv\n"
       "  zcat scale.csv.gz | corvane batch --format jsonl --jobs 4 > results.jsonl\n"
+      "  corvane batch export.csv --encoding cp1252 --column weight=Gewicht --numbers\n"
       "\n"
       "With -o the output goes to a temporary file in the same folder, renamed over OUTPUT\n"
       "when the run ends; a failure, a signal or --strict leaves OUTPUT as it was.\n"
@@ -154,7 +180,8 @@ CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
                 "Results as numbers (17.7, 1555) rather than the library's texts (17.700000)");
   sub->add_option("--output-delimiter", options.outputDelimiter,
                   "CSV output delimiter: , ; tab or | (default: the input's)")
-      ->check(CLI::IsMember({",", ";", "tab", "\t", "|"}));
+      ->check(delimiterValidator(false))
+      ->type_name("D");
   addInputOptions(sub, options.in,
                   "NAME=HEADER: the file's name for an input column, such as weight=weight_kg "
                   "(repeatable)");
@@ -170,10 +197,14 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& options) {
       "The input is batch's CSV (weight, height, age, adc, sex) plus columns named like the\n"
       "results (fatPercent, bmr, ...) holding what a device reported, in any usual notation\n"
       "(17.7, 17.700000, 1.77e1). Empty cells are not compared. Prints each difference (line,\n"
-      "field, reported, library, reported - library), then a summary per field.\n"
+      "field, reported, library, reported - library, status), then a summary per field, as\n"
+      "text, csv or json. Values are compared as decimals: with --tolerance 0.1, 17.8 against\n"
+      "17.7 matches. The input options are batch's.\n"
       "\n"
-      "Example:\n"
+      "Examples:\n"
       "  corvane check device-log.csv\n"
+      "  corvane check device-log.csv --tolerance 0.1 --tolerance bmr=1 --format json\n"
+      "  corvane --locale de_DE.UTF-8 check geraet.csv --column fatPercent=Fett\n"
       "\n"
       "Exit status: 0 everything matches; 1 a difference, or a row that cannot be computed;\n"
       "64 a bad option; 65 a bad header, no reported column, or no reported value at all;\n"
@@ -299,7 +330,9 @@ int main(int argc, char** argv) {
     const int writeError = errno;
     if (status == 0 && (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))) {
       std::fprintf(stderr, "corvane: cannot write the output: %s\n",
-                   std::strerror(writeError != 0 ? writeError : errno != 0 ? errno : EIO));
+                   std::strerror(writeError != 0 ? writeError
+                                 : errno != 0    ? errno
+                                                 : EIO));
       return exit_status::ioError;
     }
     return status == 0 ? exit_status::ok : exit_status::usage;

@@ -24,7 +24,7 @@ TEST(Batch, MixedFileGivesOneRowPerInputRowInOrder) {
   EXPECT_EQ(r.out, expected);
   EXPECT_NE(r.err.find("13 rows read, 7 ok, 2 rejected, 4 invalid"), std::string::npos) << r.err;
 
-  const std::string path = ::testing::TempDir() + "corvane_cli_mixed.out.csv";
+  const std::string path = tempPrefix() + "mixed.out.csv";
   const RunResult toFile = corvane({"batch", kData + "/mixed.csv", "-o", path, "--quiet"});
   EXPECT_EQ(toFile.status, 0);
   EXPECT_EQ(toFile.out, "");
@@ -306,7 +306,7 @@ TEST(Batch, BadInputFiles) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
   }
   const RunResult unterminated =
-      corvane({"batch", ::testing::TempDir() + "corvane_cli_unterminated.csv"});
+      corvane({"batch", tempPrefix() + "unterminated.csv"});
   EXPECT_NE(unterminated.out.find("line 3: an unterminated quoted field"), std::string::npos);
 
   const std::string own = writeTemp("own.csv", "weight,height,age,adc,sex\n70,175,30,500,1\n");

@@ -48,6 +48,9 @@ bool addressSpaceLimitsWork();
 
 extern const std::string kData;  // cli/tests/data
 
+// This process's own temporary folder, with a trailing "/", removed when the process exits.
+const std::string& tempPrefix();
+
 std::string readFile(const std::string& path);
 std::string writeTemp(const std::string& name, const std::string& text);  // returns the path
 std::string tempFolder(const std::string& name);  // a new, empty folder; returns its path

@@ -528,8 +528,9 @@ function checkColumns(columns) {
 const printfLeft = (text, width) => (text.length < width ? text + " ".repeat(width - text.length) : text);
 
 // `corvane check` with its defaults (no tolerance): the device's reported results against the
-// library's. Returns the tool's report text, and the same facts as data for the page.
-function checkLog(corvane, bytes) {
+// library's; onRows(rows so far, bytes read so far) is called every few thousand rows.
+// Returns the tool's report text, and the same facts as data for the page.
+function checkLog(corvane, bytes, onRows = () => {}) {
   const { reader, layout, decimalComma } = openInput(bytes);
   const names = [...corvane.results.map((r) => r.name), "obesityLevel"];
   const reported = [];
@@ -551,7 +552,7 @@ function checkLog(corvane, bytes) {
   while (!reader.atEnd()) {
     const record = reader.next();
     if (record.blank) continue;
-    ++rows;
+    if (++rows % 4096 === 0) onRows(rows, reader.p);
     const problem = recordProblem(layout, record);
     const outcome = problem ? { status: "invalid", detail: problem }
       : evaluateTexts(corvane, inputTexts(layout, record).map((t) => pointed(t, decimalComma)));

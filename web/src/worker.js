@@ -36,7 +36,7 @@ function corvaneWorkerMain(scope) {
         const csv = new Blob(parts, { type: "text/csv" });
         scope.postMessage({ type: "batch", counts, form, rows, csv, name: file.name });
       } else {
-        const result = checkLog(corvane, bytes);
+        const result = checkLog(corvane, bytes, progress);
         const decoder = new TextDecoder();
         const utf8 = (binary) => decoder.decode(binaryToBytes(binary));
         result.report = utf8(result.report);

@@ -4,9 +4,11 @@
 Fills the form and reads the table (it must be `corvane compute`'s), loads a CSV file and
 compares the downloaded results with `corvane batch` byte for byte, drops a file on the page,
 and checks a device log's report and chart against `corvane check`. With --screenshot PATH it
-also saves a picture of the page.
+also saves a picture of the page there, and one of the device log's check beside it.
 """
 import argparse
+import csv
+import io
 import os
 import shutil
 import subprocess
@@ -136,11 +138,26 @@ def check_batch(driver, work):
     print("batch: a refused file shows corvane batch's message")
 
 
+def device_rows(work, count):
+    """Rows as a device reports them: the library's results, a few off in the last digit."""
+    inputs = work / "device-inputs.csv"
+    rows = [f"e{i},{50 + i % 40}.{i % 10},{150 + i % 45},{20 + i % 60},{300 + 7 * i % 500},{1 + i % 2}"
+            for i in range(count)]
+    inputs.write_text("serial,weight,height,age,adc,sex\n" + "\n".join(rows) + "\n")
+    results = csv.DictReader(io.StringIO(tool(["batch", "--quiet", str(inputs)]).stdout.decode()))
+    out = []
+    for i, r in enumerate(results):
+        fat = float(r["fatPercent"]) + (0.1 if i % 7 == 3 else 0)
+        bmr = int(r["bmr"]) + (1 if i % 11 == 5 else 0)
+        muscle = float(r["musclePercent"]) - (0.1 if i % 13 == 8 else 0)
+        out.append(",".join([r["serial"], r["weight"], r["height"], r["age"], r["adc"], r["sex"],
+                             f"{fat:.1f}", str(bmr), f"{muscle:.1f}", r["obesityLevel"]]))
+    return out
+
+
 def check_log(driver, work):
     log = work / "device.csv"
-    text = DATA.joinpath("device.csv").read_text().rstrip("\n").split("\n")
-    text += ["e%d,%d,170,40,450,2,%s,1300,40.0,2" % (i, 50 + i, ["30.1", "30.10", "3.01e1", "30"][i % 4])
-             for i in range(40)]
+    text = DATA.joinpath("device.csv").read_text().rstrip("\n").split("\n") + device_rows(work, 60)
     log.write_text("\n".join(text) + "\n")
     native = tool(["check", str(log)])
     driver.find_element(By.ID, "check-file").send_keys(str(log))
@@ -166,7 +183,8 @@ def main():
     (work / "downloads").mkdir()
     driver = start_browser(work)
     try:
-        driver.get(Path(ARGS.page).resolve().as_uri())
+        # A path is opened as file://; a URL (a static server's) as it is.
+        driver.get(ARGS.page if "://" in ARGS.page else Path(ARGS.page).resolve().as_uri())
         wait(driver, lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         check_form(driver)
         check_batch(driver, work)
@@ -174,9 +192,17 @@ def main():
         # Offline: nothing was loaded but the page's own files, blobs and inlined data.
         urls = driver.execute_script(
             "return performance.getEntriesByType('resource').map((e) => e.name)")
-        remote = [u for u in urls if not u.startswith(("file:", "blob:", "data:"))]
+        origin = ARGS.page.split("/index.html")[0] if "://" in ARGS.page else "file:"
+        remote = [u for u in urls if not u.startswith((origin, "file:", "blob:", "data:"))]
         assert not remote, f"the page loaded {remote}"
         if ARGS.screenshot:
+            # The device log's section first, as the check left it; then the form's.
+            driver.set_window_size(1000, 1500)
+            section = driver.find_element(By.ID, "check")
+            driver.execute_script("arguments[0].scrollIntoView()", section)
+            check_shot = ARGS.screenshot.replace(".png", "-check.png")
+            section.screenshot(check_shot)
+            print("screenshot:", check_shot)
             form = driver.find_element(By.ID, "compute-form")
             for name, value in (("weight", "70"), ("height", "175"), ("age", "30"), ("adc", "500")):
                 form.find_element(By.NAME, name).clear()
