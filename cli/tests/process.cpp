@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -96,6 +97,9 @@ std::string describe(const std::vector<std::string>& args) {
 }
 
 bool addressSpaceLimitsWork() {
+  // Under valgrind the limit would be set by valgrind's own code, before the exec.
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload && std::strstr(preload, "vgpreload")) return false;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return false;
 #elif defined(__has_feature)
@@ -141,7 +145,6 @@ namespace {
   for (const std::string& variable : options.environment) {
     putenv(const_cast<char*>(variable.c_str()));
   }
-  for (int fd = 3; fd < 1024; ++fd) close(fd);
   execv(argv[0], argv.data());
   _exit(127);
 }
@@ -155,8 +158,8 @@ int exitStatus(int status) {
 Child startCorvane(std::vector<std::string> args) {
   args.insert(args.begin(), CORVANE_TOOL);
   int in[2];
-  if (pipe(in) != 0) throw std::runtime_error("pipe");
-  const int null = open("/dev/null", O_WRONLY);
+  if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) execChild(args, {}, in[0], null, null);
@@ -174,8 +177,11 @@ int waitFor(Child& child) {
 }
 
 RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
+  // Close-on-exec: a child started from another thread meanwhile must not hold these open.
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) execChild(args, options, in[0], out[1], err[1]);

@@ -7,8 +7,8 @@
 
 #include "api/entry.h"
 
-// glibc gives a FILE an orientation on its first write, and afterwards silently drops output
-// of the other kind. With libstdc++, std::wcout writes through stdout with fputwc, so a rejected
+// glibc gives a FILE an orientation on its first write, and afterwards fails or mangles output
+// of the other kind (printf and wprintf write nothing, fputwc cuts each character to a byte). With libstdc++, std::wcout writes through stdout with fputwc, so a rejected
 // call that is the first to write to stdout would make it wide and the host's later printf and
 // std::cout output would vanish. In that one case the line goes to stdout's file descriptor as
 // bytes instead, so stdout keeps no orientation and both kinds of output keep working.
