@@ -21,6 +21,12 @@
 #include <thread>
 #include <vector>
 
+#if defined(CORVANE_TOOL)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "baseline.h"
 
 namespace corvane::bench {
@@ -224,6 +230,7 @@ BENCHMARK(mixedLibrary)->Name("mixedLibraryThreads")->UseRealTime()->Apply(threa
 struct Contender {
   const char* name;
   void (*pass)(const std::vector<Inputs>& set);  // one pass over the set
+  int copies;  // of the set that one pass computes
   // How the comparison reads: "library / X" for what the library is held against, "X /
   // library" for the others.
   const char* ratio;
@@ -252,6 +259,44 @@ void computeManyPass(const std::vector<Inputs>&) {
   benchmark::DoNotOptimize(mixedColumns().compute());
 }
 
+#if defined(CORVANE_TOOL)
+extern "C" char** environ;
+
+// `corvane batch --jobs 1` over the mixed set written out kBatchCopies times, into /dev/null:
+// one process per pass, so each row's share of the start-up is about a hundredth of its cost.
+constexpr int kBatchCopies = 25;
+
+const std::string& batchInput() {
+  static const std::string path = [] {
+    const std::string file = "/tmp/corvane_bench_batch." + std::to_string(getpid()) + ".csv";
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out) std::abort();
+    std::fputs("id,weight,height,age,adc,sex\n", out);
+    int id = 0;
+    for (int copy = 0; copy < kBatchCopies; ++copy) {
+      for (const Inputs& in : mixedSet())
+        std::fprintf(out, "%d,%.1f,%d,%d,%d,%d\n", id++, in.weight, in.height, in.age, in.adc,
+                     in.sex);
+    }
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+void batchPass(const std::vector<Inputs>&) {
+  const std::string input = batchInput();
+  const char* argv[] = {CORVANE_TOOL, "batch",   input.c_str(), "--jobs", "1",
+                        "--quiet",    "-o",      "/dev/null",   nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, CORVANE_TOOL, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    std::abort();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+#endif
+
 void timeSideBySide(std::vector<Contender>& contenders, int rounds) {
   const std::vector<Inputs>& set = mixedSet();
   std::vector<std::vector<double>> times(contenders.size());
@@ -262,7 +307,8 @@ void timeSideBySide(std::vector<Contender>& contenders, int rounds) {
       contenders[c].pass(set);
       const std::chrono::duration<double, std::nano> elapsed =
           std::chrono::steady_clock::now() - start;
-      times[c].push_back(elapsed.count() / static_cast<double>(set.size()));
+      times[c].push_back(elapsed.count() /
+                         static_cast<double>(set.size() * static_cast<std::size_t>(contenders[c].copies)));
     }
   }
   for (std::size_t c = 0; c < contenders.size(); ++c) {
@@ -380,18 +426,26 @@ int main(int argc, char** argv) {
   // Before the threaded benchmarks: after them the snprintf baselines measured up to twice as
   // slow, which would flatter the library.
   std::vector<Contender> contenders{
-      {"getBodyfatResults, then delete", recordsPass<libraryCall>, nullptr, false},
-      {"floor: allocation and arithmetic, no texts", recordsPass<floorCall>, "library / floor",
+      {"getBodyfatResults, then delete", recordsPass<libraryCall>, 1, nullptr, false},
+      {"floor: allocation and arithmetic, no texts", recordsPass<floorCall>, 1,
+       "library / floor", false},
+      {"previous release's text writer", recordsPass<previousCall>, 1, "library / previous",
        false},
-      {"previous release's text writer", recordsPass<previousCall>, "library / previous", false},
-      {"snprintf once per text, into a stack buffer", recordsPass<printfOnceCall>,
+      {"snprintf once per text, into a stack buffer", recordsPass<printfOnceCall>, 1,
        "snprintf once / library", true},
-      {"snprintf twice per text, measure then print", recordsPass<printfTwiceCall>,
+      {"snprintf twice per text, measure then print", recordsPass<printfTwiceCall>, 1,
        "snprintf twice / library", true},
-      {"corvane_compute into a corvane_record", computePass, "compute / library", true},
-      {"corvane_compute_many, per row", computeManyPass, "compute_many / library", true},
+      {"corvane_compute into a corvane_record", computePass, 1, "compute / library", true},
+      {"corvane_compute_many, per row", computeManyPass, 1, "compute_many / library", true},
+#if defined(CORVANE_TOOL)
+      {"corvane batch --jobs 1 into /dev/null, per row", batchPass, kBatchCopies,
+       "batch row / library", true},
+#endif
   };
   timeSideBySide(contenders, rounds);
+#if defined(CORVANE_TOOL)
+  std::remove(batchInput().c_str());
+#endif
   SummaryReporter reporter(contenders, rounds);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
