@@ -7,13 +7,15 @@ corvane.compute over the same rows, measured in turns in one run.
 compute_many runs with threads=1. Each round times compute_many over ROWS rows (float64
 weights, int64 integers, as pandas reads them), the loop over a slice of the same rows, then
 compute_many with int32 integers; the medians of the rounds are shown. The rates are per
-second of the process's CPU time (user and system), which on a shared machine leaves out
-the time other processes take the core; wall-clock rates are shown beside them.
+second of the process's CPU time, which on a shared machine leaves out the time other
+processes take the core; beside them, the rate in user time only (the kernel's share is
+mostly the zeroing of the fresh pages of the result arrays) and the wall-clock rate.
 """
 
 from __future__ import annotations
 
 import argparse
+import resource
 import statistics
 import time
 
@@ -31,11 +33,13 @@ def measurements(n: int):
     return (weight, height, g.integers(18, 90, n), g.integers(300, 800, n), g.integers(1, 3, n))
 
 
-def timed(function) -> tuple[float, float]:
-    """(CPU seconds, wall seconds) of one call."""
-    cpu, wall = time.process_time(), time.perf_counter()
+def timed(function) -> tuple[float, float, float]:
+    """(CPU seconds, user-time seconds, wall seconds) of one call."""
+    before, wall = resource.getrusage(resource.RUSAGE_SELF), time.perf_counter()
     function()
-    return time.process_time() - cpu, time.perf_counter() - wall
+    after = resource.getrusage(resource.RUSAGE_SELF)
+    user = after.ru_utime - before.ru_utime
+    return user + after.ru_stime - before.ru_stime, user, time.perf_counter() - wall
 
 
 def main() -> None:
@@ -62,13 +66,15 @@ def main() -> None:
     def rate(key: str, count: int, which: int) -> float:
         return count / statistics.median(s[which] for s in samples[key])
 
-    print(f"threads=1, medians of {args.rounds} rounds; rows per second of CPU time (wall)")
+    print(f"threads=1, medians of {args.rounds} rounds; rows per second of CPU time "
+          f"(of user time; of wall-clock time)")
     for label, key, count in (("compute_many, int64 columns", "many", args.rows),
                               ("compute_many, int32 columns", "many32", args.rows),
                               ("Python loop calling compute", "loop", args.loop_rows)):
-        print(f"{label}: {rate(key, count, 0) / 1e6:8.3f} M ({rate(key, count, 1) / 1e6:.3f} M)")
-    print(f"compute_many / loop: {rate('many', args.rows, 0) / rate('loop', args.loop_rows, 0):.1f} x"
-          f" ({rate('many', args.rows, 1) / rate('loop', args.loop_rows, 1):.1f} x)")
+        rates = [f"{rate(key, count, i) / 1e6:.3f} M" for i in range(3)]
+        print(f"{label}: {rates[0]:>9} ({rates[1]}; {rates[2]})")
+    ratios = [rate("many", args.rows, i) / rate("loop", args.loop_rows, i) for i in range(3)]
+    print(f"compute_many / loop: {ratios[0]:.1f} x ({ratios[1]:.1f} x; {ratios[2]:.1f} x)")
 
 if __name__ == "__main__":
     main()

@@ -13,6 +13,7 @@ DataFrame. Every value is the one the C++ record shows, on every platform.
 
 from __future__ import annotations
 
+import math
 import numbers
 import re
 from typing import Any, Dict, Tuple
@@ -202,7 +203,10 @@ def compute(weight: float, height: int, age: int, adc: int, sex: int, *,
     is not a real number. Nothing is printed.
     """
     _number(weight, "weight")
-    weight_value = float(weight)
+    try:
+        weight_value = float(weight)
+    except OverflowError:  # an int beyond every double: out of range like infinity
+        weight_value = math.inf
     integers = []
     bits = 0
     for (name, bit, _), value in zip(_BITS[1:], (height, age, adc, sex)):

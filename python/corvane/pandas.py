@@ -11,12 +11,13 @@ from typing import Any, Mapping, Optional
 import numpy as np
 import pandas as pd
 
-from . import INPUTS, compute_many
+from . import INPUTS, RESULTS, compute_many
 
 __all__ = ["compute", "RESULT_COLUMNS"]
 
-#: The columns ``compute`` adds, in order: the sixteen results, ``obesity_level``, ``status``.
-RESULT_COLUMNS = tuple(compute_many(70.0, 175, 30, 500, 1).keys())
+#: The columns ``compute`` adds, in order: the sixteen results, ``obesity_level``, ``status``
+#: (the keys of ``corvane.compute_many``).
+RESULT_COLUMNS = RESULTS + ("obesity_level", "status")
 
 
 def _values(series: pd.Series) -> Any:

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -261,13 +262,21 @@ py::tuple computeMany(const py::array& weight, const py::array& height, const py
       // Contiguous shares rounded to whole chunks, the last one taking what remains.
       const std::size_t share = (rows / parts + kChunk - 1) / kChunk * kChunk;
       std::vector<std::thread> workers;
-      workers.reserve(parts - 1);
-      for (std::size_t p = 1; p < parts; ++p) {
-        const std::size_t begin = std::min(rows, p * share);
-        const std::size_t end = p + 1 == parts ? rows : std::min(rows, (p + 1) * share);
-        workers.emplace_back(computeRows, std::cref(in), begin, end, std::cref(out));
+      std::size_t started = 1;  // part 0 is this thread's
+      try {
+        workers.reserve(parts - 1);
+        for (std::size_t p = 1; p < parts; ++p) {
+          const std::size_t begin = std::min(rows, p * share);
+          const std::size_t end = p + 1 == parts ? rows : std::min(rows, (p + 1) * share);
+          workers.emplace_back(computeRows, std::cref(in), begin, end, std::cref(out));
+          started = p + 1;
+        }
+      } catch (const std::exception&) {
+        // No more threads (a process or memory limit): this thread computes the parts that
+        // did not start, so the results are whole either way.
       }
       computeRows(in, 0, std::min(rows, share), out);
+      if (started < parts) computeRows(in, std::min(rows, started * share), rows, out);
       for (std::thread& w : workers) w.join();
     }
   }

@@ -85,6 +85,7 @@ REJECTED = [
     ((1e-05, 170, 30, 500, 3), ("sex",)),
     ((-5.5, -3, -1, -7, -2), ("weight", "height", "age", "adc", "sex")),
     ((300, 170, 30, 2**40, 0), ("weight", "adc", "sex")),
+    ((10**400, 170, 30, 500, 1), ("weight",)),  # beyond every double
 ]
 
 

@@ -24,10 +24,10 @@ def test_results_after_the_input_columns():
     df = MEASUREMENTS.copy()
     out = corvane.pandas.compute(df)
     assert list(out.columns) == list(df.columns) + list(corvane.pandas.RESULT_COLUMNS)
-    assert corvane.pandas.RESULT_COLUMNS == corvane.RESULTS + ("obesity_level", "status")
     pd.testing.assert_frame_equal(out[df.columns], MEASUREMENTS)
     pd.testing.assert_frame_equal(df, MEASUREMENTS)  # unchanged
     many = corvane.compute_many(*(df[c] for c in corvane.INPUTS))
+    assert tuple(many) == corvane.pandas.RESULT_COLUMNS
     for key, values in many.items():
         assert out[key].dtype == values.dtype
         np.testing.assert_array_equal(out[key].to_numpy(), values)
