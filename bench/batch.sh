@@ -4,7 +4,8 @@
 # that every run writes byte-identical output. Not a test: it prints rows per second.
 #   bench/batch.sh [ROWS] [CORVANE]     (default: 10000000 rows, build/release/cli/corvane)
 # Each --jobs value runs RUNS times (default 3); the median run is shown, since a shared
-# machine makes single runs vary.
+# machine makes single runs vary. Each run is followed by dd writing as many bytes into the
+# same folder (the same disk and file system), and the tool's rate is shown against dd's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-10000000}
@@ -31,6 +32,7 @@ reference=""
 single=""
 for jobs in $jobs_list; do
   : > "$work/times"
+  : > "$work/dd-times"
   for ((run = 0; run < runs; run++)); do
     # Truncating the last run's output would be timed too, and costs as much as writing it.
     rm -f "$work/out.csv"
@@ -38,16 +40,27 @@ for jobs in $jobs_list; do
     /usr/bin/time -f "%M" -o "$work/rss" "$tool" batch "$work/in.csv" --jobs "$jobs" --quiet -o "$work/out.csv"
     end=$(date +%s.%N)
     echo "$end - $start" | bc >> "$work/times"
+    bytes=$(stat -c %s "$work/out.csv")
+    rm -f "$work/dd.out"
+    start=$(date +%s.%N)
+    dd if=/dev/zero of="$work/dd.out" bs=1M count=$(((bytes + 1048575) / 1048576)) status=none
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc >> "$work/dd-times"
   done
+  rm -f "$work/dd.out"
   sum=$(md5sum < "$work/out.csv" | cut -d' ' -f1)
   [ -n "$reference" ] || reference=$sum
   if [ "$sum" != "$reference" ]; then
     echo "--jobs $jobs: output differs from --jobs 1" >&2
     exit 1
   fi
-  seconds=$(sort -n "$work/times" | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}')
+  median() { sort -n "$1" | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'; }
+  seconds=$(median "$work/times")
+  dd_seconds=$(median "$work/dd-times")
   rate=$(echo "$rows / $seconds" | bc)
   [ -n "$single" ] || single=$rate
-  echo "--jobs $jobs: $seconds s, $rate rows/s ($(echo "scale=2; $rate / $single" | bc)x), max RSS $(($(cat "$work/rss") / 1024)) MB"
+  echo "--jobs $jobs: $seconds s, $rate rows/s ($(echo "scale=2; $rate / $single" | bc)x)," \
+    "max RSS $(($(cat "$work/rss") / 1024)) MB; dd wrote the $((bytes / 1048576)) MB in" \
+    "$dd_seconds s: tool / dd $(echo "scale=2; $dd_seconds / $seconds" | bc)"
 done
 echo "output identical for every --jobs value"

@@ -4,6 +4,7 @@
 // comparison, measured in alternated rounds, after the table.
 #include <benchmark/benchmark.h>
 #include <corvane.h>
+#include <corvane_c.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,12 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#if defined(CORVANE_TOOL)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "baseline.h"
 
@@ -119,6 +126,39 @@ BodyfatResults* floorCall(const Inputs& in) {
   return record;
 }
 
+// The C interface: one record per call into the caller's memory, and columns for a set.
+void computeOne(const Inputs& in, corvane_record& out) {
+  corvane_compute(in.weight, in.height, in.age, in.adc, in.sex, 0, &out);
+}
+
+struct Columns {
+  std::vector<double> weight;
+  std::vector<std::int32_t> height, age, adc, sex, values, obesityLevel;
+  std::vector<unsigned> status;
+
+  explicit Columns(const std::vector<Inputs>& set)
+      : values(set.size() * CORVANE_RESULT_COUNT), obesityLevel(set.size()), status(set.size()) {
+    for (const Inputs& in : set) {
+      weight.push_back(in.weight);
+      height.push_back(in.height);
+      age.push_back(in.age);
+      adc.push_back(in.adc);
+      sex.push_back(in.sex);
+    }
+  }
+
+  std::size_t compute() {
+    return corvane_compute_many(weight.size(), weight.data(), height.data(), age.data(),
+                                adc.data(), sex.data(), 0, values.data(), obesityLevel.data(),
+                                status.data());
+  }
+};
+
+Columns& mixedColumns() {
+  static Columns columns(mixedSet());
+  return columns;
+}
+
 void acceptedCall(benchmark::State& state) {
   const std::vector<Inputs> one{bandInputs(static_cast<std::int32_t>(state.range(0)),
                                            static_cast<std::int32_t>(state.range(1)))};
@@ -154,6 +194,27 @@ BENCHMARK(mixedPreviousWriter)->UseRealTime();
 void mixedFloor(benchmark::State& state) { runOver(state, mixedSet(), floorCall); }
 BENCHMARK(mixedFloor)->UseRealTime();
 
+void mixedCompute(benchmark::State& state) {
+  const std::vector<Inputs>& set = mixedSet();
+  corvane_record record;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    computeOne(set[i], record);
+    benchmark::DoNotOptimize(record);
+    if (++i == set.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(mixedCompute)->UseRealTime();
+
+// Per row: one call computes the whole set.
+void mixedComputeMany(benchmark::State& state) {
+  Columns& columns = mixedColumns();
+  for (auto _ : state) benchmark::DoNotOptimize(columns.compute());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(columns.weight.size()));
+}
+BENCHMARK(mixedComputeMany)->UseRealTime();
+
 // 1 thread last, so that the rate the others are held against is measured in the same state.
 void threadCounts(benchmark::internal::Benchmark* b) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -168,13 +229,73 @@ BENCHMARK(mixedLibrary)->Name("mixedLibraryThreads")->UseRealTime()->Apply(threa
 // separate benchmark runs moves with the load, one of alternated rounds much less.
 struct Contender {
   const char* name;
-  BodyfatResults* (*call)(const Inputs&);
-  // How the comparison reads: "library / X" for what the library should beat or approach,
-  // "X / library" for the printf baselines, which are slower.
+  void (*pass)(const std::vector<Inputs>& set);  // one pass over the set
+  int copies;  // of the set that one pass computes
+  // How the comparison reads: "library / X" for what the library is held against, "X /
+  // library" for the others.
   const char* ratio;
   bool overLibrary;
-  double nanoseconds = 0;  // per call, the median over the rounds
+  double nanoseconds = 0;  // per call or row, the median over the rounds
 };
+
+template <BodyfatResults* (*kCall)(const Inputs&)>
+void recordsPass(const std::vector<Inputs>& set) {
+  for (const Inputs& in : set) {
+    BodyfatResults* record = kCall(in);
+    benchmark::DoNotOptimize(record);
+    delete record;
+  }
+}
+
+void computePass(const std::vector<Inputs>& set) {
+  corvane_record record;
+  for (const Inputs& in : set) {
+    computeOne(in, record);
+    benchmark::DoNotOptimize(record);
+  }
+}
+
+void computeManyPass(const std::vector<Inputs>&) {
+  benchmark::DoNotOptimize(mixedColumns().compute());
+}
+
+#if defined(CORVANE_TOOL)
+extern "C" char** environ;
+
+// `corvane batch --jobs 1` over the mixed set written out kBatchCopies times, into /dev/null:
+// one process per pass, so each row's share of the start-up is about a hundredth of its cost.
+constexpr int kBatchCopies = 25;
+
+const std::string& batchInput() {
+  static const std::string path = [] {
+    const std::string file = "/tmp/corvane_bench_batch." + std::to_string(getpid()) + ".csv";
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out) std::abort();
+    std::fputs("id,weight,height,age,adc,sex\n", out);
+    int id = 0;
+    for (int copy = 0; copy < kBatchCopies; ++copy) {
+      for (const Inputs& in : mixedSet())
+        std::fprintf(out, "%d,%.1f,%d,%d,%d,%d\n", id++, in.weight, in.height, in.age, in.adc,
+                     in.sex);
+    }
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+void batchPass(const std::vector<Inputs>&) {
+  const std::string input = batchInput();
+  const char* argv[] = {CORVANE_TOOL, "batch",   input.c_str(), "--jobs", "1",
+                        "--quiet",    "-o",      "/dev/null",   nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, CORVANE_TOOL, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    std::abort();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+#endif
 
 void timeSideBySide(std::vector<Contender>& contenders, int rounds) {
   const std::vector<Inputs>& set = mixedSet();
@@ -183,14 +304,11 @@ void timeSideBySide(std::vector<Contender>& contenders, int rounds) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
       const std::size_t c = (static_cast<std::size_t>(round) + k) % contenders.size();
       const auto start = std::chrono::steady_clock::now();
-      for (const Inputs& in : set) {
-        BodyfatResults* record = contenders[c].call(in);
-        benchmark::DoNotOptimize(record);
-        delete record;
-      }
+      contenders[c].pass(set);
       const std::chrono::duration<double, std::nano> elapsed =
           std::chrono::steady_clock::now() - start;
-      times[c].push_back(elapsed.count() / static_cast<double>(set.size()));
+      times[c].push_back(elapsed.count() /
+                         static_cast<double>(set.size() * static_cast<std::size_t>(contenders[c].copies)));
     }
   }
   for (std::size_t c = 0; c < contenders.size(); ++c) {
@@ -308,15 +426,26 @@ int main(int argc, char** argv) {
   // Before the threaded benchmarks: after them the snprintf baselines measured up to twice as
   // slow, which would flatter the library.
   std::vector<Contender> contenders{
-      {"getBodyfatResults, then delete", libraryCall, nullptr, false},
-      {"floor: allocation and arithmetic, no texts", floorCall, "library / floor", false},
-      {"previous release's text writer", previousCall, "library / previous", false},
-      {"snprintf once per text, into a stack buffer", printfOnceCall, "snprintf once / library",
-       true},
-      {"snprintf twice per text, measure then print", printfTwiceCall,
+      {"getBodyfatResults, then delete", recordsPass<libraryCall>, 1, nullptr, false},
+      {"floor: allocation and arithmetic, no texts", recordsPass<floorCall>, 1,
+       "library / floor", false},
+      {"previous release's text writer", recordsPass<previousCall>, 1, "library / previous",
+       false},
+      {"snprintf once per text, into a stack buffer", recordsPass<printfOnceCall>, 1,
+       "snprintf once / library", true},
+      {"snprintf twice per text, measure then print", recordsPass<printfTwiceCall>, 1,
        "snprintf twice / library", true},
+      {"corvane_compute into a corvane_record", computePass, 1, "compute / library", true},
+      {"corvane_compute_many, per row", computeManyPass, 1, "compute_many / library", true},
+#if defined(CORVANE_TOOL)
+      {"corvane batch --jobs 1 into /dev/null, per row", batchPass, kBatchCopies,
+       "batch row / library", true},
+#endif
   };
   timeSideBySide(contenders, rounds);
+#if defined(CORVANE_TOOL)
+  std::remove(batchInput().c_str());
+#endif
   SummaryReporter reporter(contenders, rounds);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/reductions.h"
+#include "text/packed.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -141,6 +142,55 @@ TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
     }
   }
   EXPECT_EQ(std::string(textSeparator(true).bytes), ".");
+}
+
+// The packed form, as both front ends write it, against the byte-by-byte spelling for every
+// count it takes and its neighbours past the bound (which packedFits must refuse): the text,
+// its length, its terminator, zeros after it in a slot, and nothing past it in a string.
+TEST(TextForms, PackedFormMatchesTheSpellingAcrossItsWholeRange) {
+#if defined(CORVANE_PACKED_TEXTS)
+  const DecimalSeparator separators[] = {{".", 1}, {"\xd9\xab", 2}};
+  const std::int32_t bound = static_cast<std::int32_t>(kPackedBound);
+  EXPECT_FALSE(packedFits(bound, false));
+  EXPECT_FALSE(packedFits(-1, false));
+  EXPECT_FALSE(packedFits(bound, true));
+  EXPECT_FALSE(packedFits(-bound - 1, true));
+  EXPECT_TRUE(packedFits(bound - 1, false));
+  EXPECT_TRUE(packedFits(-bound, true));
+  for (const DecimalSeparator& separator : separators) {
+    for (std::int32_t n = -bound - 2; n <= bound + 2; ++n) {
+      char spelled[kTextSlot] = {};
+      const std::size_t length = spellFixed(spelled, Tenths{n}, separator);
+      const std::string text = fixedText(Tenths{n}, separator);  // packed when it fits
+      ASSERT_EQ(text, std::string(spelled)) << n << ", separator of " << separator.length;
+      ASSERT_EQ(text.size(), length) << n;
+      char whole[kTextSlot] = {};
+      const std::size_t wholeLength = spellInteger(whole, n);
+      ASSERT_EQ(integerText(n), std::string(whole)) << n;
+      if (!packedFits(n, true)) continue;
+      const std::uint32_t magnitude = text_detail::magnitude(n);
+      const std::size_t sign = n < 0 ? 1u : 0u;
+      char slot[kTextSlot] = {};
+      if (separator.length == 1) {
+        const PackedFixed fixed = PackedWriter<1>(separator.bytes).fixed(magnitude, sign);
+        fixed.store(slot);
+        ASSERT_EQ(fixed.length, length) << n;
+      } else {
+        const PackedFixed fixed = PackedWriter<2>(separator.bytes).fixed(magnitude, sign);
+        fixed.store(slot);
+        ASSERT_EQ(fixed.length, length) << n;
+      }
+      ASSERT_EQ(std::memcmp(slot, spelled, kTextSlot), 0) << n << ": slot bytes";
+      char integerSlot[kTextSlot] = {};
+      const PackedInteger integer = PackedWriter<1>::integer(magnitude, sign);
+      integer.store(integerSlot);
+      ASSERT_EQ(integer.length, wholeLength) << n;
+      ASSERT_EQ(std::memcmp(integerSlot, whole, kTextSlot), 0) << n << ": integer slot bytes";
+    }
+  }
+#else
+  GTEST_SKIP() << "no packed form on this target";
+#endif
 }
 
 TEST(TextForms, IntegerTextMatchesToString) {

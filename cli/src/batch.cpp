@@ -21,6 +21,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)  // known once a standard header is in
+#include <malloc.h>
+#endif
+
 #include "commands.h"
 #include "csv.h"
 #include "exit_status.h"
@@ -338,7 +342,7 @@ class RowWriter {
   void row(OutputBuffer& buffer, const Record& record, std::size_t recordSize,
            const std::string_view (&inputs)[kInputCount], const Measurement* m,
            const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
-    char* out = buffer.reserve(rowBound() + 6 * (recordSize + detail.size()));
+    char* out = buffer.reserve(rowBound() + textGrowth() * (recordSize + detail.size()));
     if (json_) {
       out = numbers_ ? row_<true, kNumbers>(out, record, inputs, m, r, status, detail)
                      : row_<true, kTexts>(out, record, inputs, m, r, status, detail);
@@ -666,8 +670,12 @@ class Pipeline {
     return stop_;
   }
 
-  // A free chunk filled with the next input, or null when there is no more.
+  // A free chunk filled with the next input, or null when there is no more. One thread at a
+  // time waits for room and reads: the room is checked by the thread that then fills it, so
+  // the budget holds however many threads ask at once (they all found it empty before).
   Chunk* nextChunk() {
+    std::lock_guard<std::mutex> readLock(readMutex_);
+    if (readingDone_) return nullptr;
     Chunk* chunk;
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -677,30 +685,21 @@ class Pipeline {
       free_.pop_back();
     }
     bool more = false;
-    {
-      std::lock_guard<std::mutex> lock(readMutex_);
-      if (!readingDone_) {
-        try {
-          more = reader_.next(chunk->input, chunk->firstLine);
-        } catch (Failure& failure) {
-          readFailure_ = std::move(failure);
-        }
-        if (more) {
-          chunk->index = produced_++;
-          chunk->oversized = reader_.oversized();
-          chunk->cost = reader_.records() * rowWriter_.rowBound() +
-                        (1 + rowWriter_.textGrowth()) * chunk->input.size();
-        } else {
-          readingDone_ = true;
-        }
-      }
+    try {
+      more = reader_.next(chunk->input, chunk->firstLine);
+    } catch (Failure& failure) {
+      readFailure_ = std::move(failure);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!more) {
+      readingDone_ = true;
       free_.push_back(chunk);
-      changed_.notify_one();  // passed on: the next waiter finds the input done too
       return nullptr;
     }
+    chunk->index = produced_++;
+    chunk->oversized = reader_.oversized();
+    chunk->cost = reader_.records() * rowWriter_.rowBound() +
+                  (1 + rowWriter_.textGrowth()) * chunk->input.size();
     held_ += chunk->cost;
     return chunk;
   }
@@ -723,11 +722,11 @@ class Pipeline {
       std::optional<Failure> failure;
       try {
         output_.write(next->output.view());
+        total_.add(next->counts);
+        bytesDone_ += next->input.size();
         // A chunk far larger than most (a huge record) gives its memory back.
         if (next->input.capacity() > 4 * kBlockSize) std::string().swap(next->input);
         next->output.trim(4 * kChunkOutput);
-        total_.add(next->counts);
-        bytesDone_ += next->input.size();
         progress_.update(total_.rows, bytesDone_);
         if (!next->stopMessage.empty()) {
           failure = Failure{exit_status::data, next->stopMessage + " (--strict)"};
@@ -762,7 +761,7 @@ class Pipeline {
   const RowWriter& rowWriter_;
   const bool strict_;
 
-  std::mutex readMutex_;  // guards reader_, produced_, readingDone_, readFailure_
+  std::mutex readMutex_;  // held while waiting for room and reading: reader_, readingDone_, readFailure_
   std::uint64_t produced_ = 0;
   bool readingDone_ = false;
   std::optional<Failure> readFailure_;
@@ -787,6 +786,12 @@ class Pipeline {
 
 int runBatch(const BatchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
+#if defined(__GLIBC__)
+  // glibc raises its mmap threshold each time a large block is freed, after which the buffers
+  // of huge records come from the threads' arenas and stay there when freed: thirty records
+  // of 10 MiB held 400 MB at 15 jobs. A fixed threshold gives them back at once.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
   const InputForm inputForm = options.in.form(false);  // a bad --column before any file is touched
   InputFile input(options.input);
   refuseOutputOverInput(options.output, input.fd());

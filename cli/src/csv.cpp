@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <memory>
 
 #include "exit_status.h"
@@ -81,7 +82,10 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines,
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i cr = _mm_set1_epi8('\r');
   // Written over the fields of the record before, which mostly has as many: emplace_back
-  // per field costs more.
+  // per field costs more. Each view is made where it is stored, from the two registers: a
+  // named view passed on by reference lived on the stack, written as two 8-byte stores and
+  // read straight back as one 16-byte load, which cannot be forwarded from them and stalled
+  // once per field.
   std::vector<std::string_view>& fields = record.fields;
   std::size_t count = 0;
   char* field = p;
@@ -93,11 +97,12 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines,
     for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops)); mask != 0;
          mask &= mask - 1) {
       char* stop = block + __builtin_ctz(mask);
-      const std::string_view value(field, static_cast<std::size_t>(stop - field));
-      if (count < fields.size())
-        fields[count] = value;
-      else
-        fields.push_back(value);
+      const std::size_t length = static_cast<std::size_t>(stop - field);
+      if (count < fields.size()) {
+        ::new (static_cast<void*>(&fields[count])) std::string_view(field, length);
+      } else {
+        fields.emplace_back(field, length);
+      }
       ++count;
       if (*stop == delimiter) {
         field = stop + 1;

@@ -361,26 +361,41 @@ TEST(Batch, RecordsOverTheLimitAreSkipped) {
       << strict.err;
 }
 
-// A header of 20,000 columns makes every row's output large (in JSON each names every
-// column): the chunks are cut by the most their output can take, not by rows alone, so the
-// run fits in an address space of 160 MB. (glibc's one arena per thread would reserve 64 MB
-// each; MALLOC_ARENA_MAX=1 leaves only what the tool allocates.)
-TEST(Batch, WideHeaderFitsInBoundedMemory) {
+// Rows whose output is large: a header of 20,000 columns (in JSON each row names every
+// column), and fields of 10 MiB. Chunks are cut by the most their output can take, and the
+// chunks in flight by their bytes, so the run fits in an address space of 160 MB at 4 jobs.
+// (glibc's one arena per thread would reserve 64 MB each; MALLOC_ARENA_MAX=1 leaves only
+// what the tool allocates.)
+TEST(Batch, WideRowsFitInBoundedMemory) {
   if (!addressSpaceLimitsWork()) GTEST_SKIP() << "sanitizers reserve more address space";
-  std::string input;
-  for (int i = 0; i < 20000; ++i) input += "c" + std::to_string(i) + ",";
-  input += "weight,height,age,adc,sex\n";
-  for (int i = 0; i < 1000; ++i) input += "70,175,30,500,1\n";
-  const std::string path = writeTemp("wide.csv", input);
+  std::string wide;
+  for (int i = 0; i < 20000; ++i) wide += "c" + std::to_string(i) + ",";
+  wide += "weight,height,age,adc,sex\n";
+  for (int i = 0; i < 1000; ++i) wide += "70,175,30,500,1\n";
+  std::string huge = "id,note,weight,height,age,adc,sex\n";
+  for (int i = 0; i < 8; ++i) {
+    huge += std::to_string(i) + "," + std::string(10 << 20, 'x') + ",70,175,30,500,1\n";
+  }
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"wide header", writeTemp("wide.csv", wide), "1000 rows read, 0 ok, 0 rejected, 1000 invalid"},
+      {"huge fields", writeTemp("huge-fields.csv", huge), "8 rows read, 8 ok, 0 rejected, 0 invalid"},
+  };
   RunOptions limited;
   limited.addressSpace = 160ull << 20;
   limited.environment = {"MALLOC_ARENA_MAX=1"};
-  for (const char* format : {"csv", "jsonl"}) {
-    const RunResult r =
-        corvane({"batch", path, "-f", format, "--jobs", "4", "-o", "/dev/null"}, limited);
-    EXPECT_EQ(r.status, 0) << format << "\n" << r.err;
-    EXPECT_NE(r.err.find("1000 rows read, 0 ok, 0 rejected, 1000 invalid"), std::string::npos)
-        << format << "\n" << r.err;
+  for (const Case& c : cases) {
+    for (const char* format : {"csv", "jsonl"}) {
+      const RunResult r =
+          corvane({"batch", c.path, "-f", format, "--jobs", "4", "-o", "/dev/null"}, limited);
+      EXPECT_EQ(r.status, 0) << c.name << ", " << format << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.summary), std::string::npos) << c.name << ", " << format << "\n"
+                                                          << r.err;
+    }
   }
 }
 

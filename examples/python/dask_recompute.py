@@ -44,6 +44,7 @@ def main(argv: list[str]) -> int:
     with LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
                       host="127.0.0.1", dashboard_address=None) as cluster, \
             Client(cluster) as client:
+        print(f"scheduler {cluster.scheduler_address}, {args.workers} worker processes")
         partitions = recompute(args.inputs, args.output, client)
     print(f"{partitions} partitions recomputed into {args.output}")
     return 0

@@ -34,10 +34,12 @@ function corvaneApi(m) {
     version: m.cwrap("corvane_version", "string", []),
   };
 
-  const layoutPtr = m._malloc(6 * 4);
+  const layoutPtr = m._malloc(10 * 4);
   m._corvane_wasm_layout(layoutPtr);
-  const [recordSize, valueAt, textAt, obesityAt, sexAt, textSize] = m.HEAP32.subarray(layoutPtr >> 2, (layoutPtr >> 2) + 6);
+  const layout = Array.from(m.HEAP32.subarray(layoutPtr >> 2, (layoutPtr >> 2) + 10));
   m._free(layoutPtr);
+  const [recordSize, valueAt, textAt, obesityAt, textSize] = layout;
+  const badBits = layout.slice(5); // per input, in CORVANE_INPUTS order
 
   // Every result the C interface knows, in the record's order.
   const results = [];
@@ -46,7 +48,6 @@ function corvaneApi(m) {
   }
   const count = results.length;
   const record = m._malloc(recordSize);
-
 
   function compute(weight, height, age, adc, sex) {
     const given = [weight, height, age, adc, sex];
@@ -58,10 +59,10 @@ function corvaneApi(m) {
     const ints = [height, age, adc, sex].map(corvaneInt32);
     let status = C.compute(weight, ints[0] ?? 0, ints[1] ?? 0, ints[2] ?? 0, ints[3] ?? 0, CORVANE_POINT, record);
     ints.forEach((v, i) => {
-      if (v === null) status |= 2 << i;
+      if (v === null) status |= badBits[i + 1];
     });
     if (status !== 0) {
-      const bad = CORVANE_INPUTS.filter((_, i) => status & (1 << i));
+      const bad = CORVANE_INPUTS.filter((_, i) => status & badBits[i]);
       throw corvaneRejection(bad, bad.map((name) => given[CORVANE_INPUTS.indexOf(name)]));
     }
     const numbers = m.HEAP32;
@@ -131,7 +132,7 @@ function corvaneApi(m) {
               throw new TypeError(`corvane: ${CORVANE_INPUTS[k]}[${first + i}] is not a number`);
             }
             const v = corvaneInt32(x);
-            if (v === null) badRows[i] |= 1 << k;
+            if (v === null) badRows[i] |= badBits[k];
             i32[intAt + (k - 1) * block + i] = v ?? 0;
           }
         }

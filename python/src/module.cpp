@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -73,7 +74,10 @@ Column column(const py::array& a, const char* name, std::size_t rows) {
   const bool supported = (kind == 'f' && (size == 4 || size == 8)) ||
                          ((kind == 'i' || kind == 'u') && (size == 1 || size == 2 || size == 4 ||
                                                            size == 8));
-  if (!supported) throw std::invalid_argument(std::string(name) + ": unsupported dtype");
+  // The package converts any other dtype and byte order first; this only guards the reads.
+  if (!supported || !a.dtype().attr("isnative").cast<bool>()) {
+    throw std::invalid_argument(std::string(name) + ": unsupported dtype");
+  }
   return Column{static_cast<const char*>(a.data()), a.strides(0), kind, size};
 }
 
@@ -105,19 +109,24 @@ void toDoubleTyped(const Column& c, std::size_t begin, std::size_t count, double
   forEach<T>(c, begin, count, [out](std::size_t k, T v) { out[k] = static_cast<double>(v); });
 }
 
-void toDouble(const Column& c, std::size_t begin, std::size_t count, double* out) {
-  switch (c.kind == 'f' ? c.size : c.kind == 'i' ? -c.size : 100 + c.size) {
-    case 4: return toDoubleTyped<float>(c, begin, count, out);
-    case 8: return toDoubleTyped<double>(c, begin, count, out);
-    case -1: return toDoubleTyped<std::int8_t>(c, begin, count, out);
-    case -2: return toDoubleTyped<std::int16_t>(c, begin, count, out);
-    case -4: return toDoubleTyped<std::int32_t>(c, begin, count, out);
-    case -8: return toDoubleTyped<std::int64_t>(c, begin, count, out);
-    case 101: return toDoubleTyped<std::uint8_t>(c, begin, count, out);
-    case 102: return toDoubleTyped<std::uint16_t>(c, begin, count, out);
-    case 104: return toDoubleTyped<std::uint32_t>(c, begin, count, out);
-    default: return toDoubleTyped<std::uint64_t>(c, begin, count, out);
+// Calls f with a value of the column's element type, to pick the typed loop.
+template <typename F>
+void withElementType(const Column& c, F f) {
+  if (c.kind == 'f') {
+    if (c.size == 4) return f(float{});
+    return f(double{});
   }
+  const bool isSigned = c.kind == 'i';
+  switch (c.size) {
+    case 1: return isSigned ? f(std::int8_t{}) : f(std::uint8_t{});
+    case 2: return isSigned ? f(std::int16_t{}) : f(std::uint16_t{});
+    case 4: return isSigned ? f(std::int32_t{}) : f(std::uint32_t{});
+    default: return isSigned ? f(std::int64_t{}) : f(std::uint64_t{});
+  }
+}
+
+void toDouble(const Column& c, std::size_t begin, std::size_t count, double* out) {
+  withElementType(c, [&](auto type) { toDoubleTyped<decltype(type)>(c, begin, count, out); });
 }
 
 // A whole number in the 32-bit range passes unchanged; anything else (a fraction, NaN, a value
@@ -146,18 +155,9 @@ void toInt32Typed(const Column& c, std::size_t begin, std::size_t count, std::in
 
 void toInt32(const Column& c, std::size_t begin, std::size_t count, std::int32_t* out,
              unsigned* bad, unsigned bit) {
-  switch (c.kind == 'f' ? c.size : c.kind == 'i' ? -c.size : 100 + c.size) {
-    case 4: return toInt32Typed<float>(c, begin, count, out, bad, bit);
-    case 8: return toInt32Typed<double>(c, begin, count, out, bad, bit);
-    case -1: return toInt32Typed<std::int8_t>(c, begin, count, out, bad, bit);
-    case -2: return toInt32Typed<std::int16_t>(c, begin, count, out, bad, bit);
-    case -4: return toInt32Typed<std::int32_t>(c, begin, count, out, bad, bit);
-    case -8: return toInt32Typed<std::int64_t>(c, begin, count, out, bad, bit);
-    case 101: return toInt32Typed<std::uint8_t>(c, begin, count, out, bad, bit);
-    case 102: return toInt32Typed<std::uint16_t>(c, begin, count, out, bad, bit);
-    case 104: return toInt32Typed<std::uint32_t>(c, begin, count, out, bad, bit);
-    default: return toInt32Typed<std::uint64_t>(c, begin, count, out, bad, bit);
-  }
+  withElementType(c, [&](auto type) {
+    toInt32Typed<decltype(type)>(c, begin, count, out, bad, bit);
+  });
 }
 
 // Counts of tenths to the shown values, n / 10 as the library's reduction ends: division, not
@@ -261,13 +261,21 @@ py::tuple computeMany(const py::array& weight, const py::array& height, const py
       // Contiguous shares rounded to whole chunks, the last one taking what remains.
       const std::size_t share = (rows / parts + kChunk - 1) / kChunk * kChunk;
       std::vector<std::thread> workers;
-      workers.reserve(parts - 1);
-      for (std::size_t p = 1; p < parts; ++p) {
-        const std::size_t begin = std::min(rows, p * share);
-        const std::size_t end = p + 1 == parts ? rows : std::min(rows, (p + 1) * share);
-        workers.emplace_back(computeRows, std::cref(in), begin, end, std::cref(out));
+      std::size_t started = 1;  // part 0 is this thread's
+      try {
+        workers.reserve(parts - 1);
+        for (std::size_t p = 1; p < parts; ++p) {
+          const std::size_t begin = std::min(rows, p * share);
+          const std::size_t end = p + 1 == parts ? rows : std::min(rows, (p + 1) * share);
+          workers.emplace_back(computeRows, std::cref(in), begin, end, std::cref(out));
+          started = p + 1;
+        }
+      } catch (const std::exception&) {
+        // No more threads (a process or memory limit): this thread computes the parts that
+        // did not start, so the results are whole either way.
       }
       computeRows(in, 0, std::min(rows, share), out);
+      if (started < parts) computeRows(in, std::min(rows, started * share), rows, out);
       for (std::thread& w : workers) w.join();
     }
   }

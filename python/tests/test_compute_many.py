@@ -178,3 +178,29 @@ def test_gil_is_released():
         done.set()
         thread.join()
     assert during >= 3
+
+
+def test_rows_are_whole_when_threads_cannot_start():
+    # Under an address-space limit that leaves no room for a thread's stack, the calling
+    # thread computes every part itself (in a child process: the limit is process-wide).
+    import subprocess
+    import sys
+
+    script = """
+import resource, threading, numpy as np, corvane
+g = np.random.default_rng(3); n = 20000
+cols = (g.uniform(1, 230, n), g.integers(0, 280, n), g.integers(0, 125, n),
+        g.integers(0, 1005, n), g.integers(0, 4, n))
+want = corvane.compute_many(*cols)
+size = int(open("/proc/self/status").read().split("VmSize:")[1].split()[0]) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + (6 << 20), resource.RLIM_INFINITY))
+try:
+    threading.Thread(target=lambda: None).start()
+    raise SystemExit("a thread still starts: the limit proves nothing")
+except RuntimeError:
+    pass
+got = corvane.compute_many(*cols, threads=8)
+assert all(np.array_equal(got[k], want[k], equal_nan=True) for k in want)
+"""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr

@@ -49,8 +49,12 @@ def test_dask_example_equals_corvane_batch(tmp_path):
     expected = {row["id"]: row for row in csv.DictReader(batch.stdout.splitlines())}
 
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
-    subprocess.run([sys.executable, str(EXAMPLE), str(data / "part-*.csv"),
-                    str(tmp_path / "out"), "--workers", "2"], env=env, check=True, timeout=300)
+    run = subprocess.run([sys.executable, str(EXAMPLE), str(data / "part-*.csv"),
+                          str(tmp_path / "out"), "--workers", "2"], env=env, check=True,
+                         timeout=300, capture_output=True, text=True)
+    # The cluster listens on the loopback interface only.
+    assert run.stdout.startswith("scheduler tcp://127.0.0.1:"), run.stdout
+    assert "3 partitions recomputed" in run.stdout
     rows = []
     for part in sorted((tmp_path / "out").glob("part-*.csv")):
         rows += read(part)

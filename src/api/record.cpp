@@ -39,15 +39,16 @@ void writeTexts(BodyfatResults& record, const ShownValues& shown, const Texts& t
 // vector loads: the values were just stored one by one, and a wider load of them could not
 // be forwarded from those stores, holding up the whole call.
 bool packedFits(const ShownValues& v) {
-  const auto bits = [](auto value) { return static_cast<std::uint32_t>(countOf(value)); };
+  const auto bits = [](std::int32_t n) { return static_cast<std::uint32_t>(n); };
   const std::uint32_t positive =
-      bits(v.bmi) | bits(v.boneMass) | bits(v.musclePercent) | bits(v.waterPercent) |
-      bits(v.fatPercent) | bits(v.subcutaneousFatPercent) | bits(v.proteinPercent) |
-      bits(v.visceralFatLevel) | bits(v.bodyAge) | bits(v.fatMass) | bits(v.leanBodyMass) |
-      bits(v.muscleMass) | bits(v.proteinMass);
+      bits(v.bmi.count) | bits(v.boneMass.count) | bits(v.musclePercent.count) |
+      bits(v.waterPercent.count) | bits(v.fatPercent.count) |
+      bits(v.subcutaneousFatPercent.count) | bits(v.proteinPercent.count) |
+      bits(v.visceralFatLevel) | bits(v.bodyAge) | bits(v.fatMass.count) |
+      bits(v.leanBodyMass.count) | bits(v.muscleMass.count) | bits(v.proteinMass.count);
   const std::uint32_t shifted = (bits(v.bmr) + kPackedBound) |
-                                (bits(v.standardWeight) + kPackedBound) |
-                                (bits(v.weightDifference) + kPackedBound);
+                                (bits(v.standardWeight.count) + kPackedBound) |
+                                (bits(v.weightDifference.count) + kPackedBound);
   return (positive | shifted >> 1) < kPackedBound;
 }
 #endif

@@ -8,6 +8,7 @@
 #include "corvane_version.h"
 #include "model/body_composition.h"
 #include "model/fields.h"
+#include "text/packed.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -25,24 +26,81 @@ bool knownResult(corvane_result result) { return static_cast<unsigned>(result) <
 // Each slot is zeroed just before its text is written, so the bytes after every NUL are 0
 // and equal records compare equal byte for byte. One memset of the whole record would be a
 // `rep stos`, whose start-up alone took a tenth of the call.
+char* zeroedSlot(corvane_record& out, std::size_t r) {
+  std::memset(out.text[r], 0, kTextSlot);
+  return out.text[r];
+}
+
+void spelledTexts(corvane_record& out, const DecimalSeparator& separator) {
+  const SlotWriter text(separator);
+  // In the field table's order: seven fixed texts, the three whole numbers, six fixed texts.
+  for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r)
+    text.fixed(zeroedSlot(out, r), Tenths{out.value[r]});
+  for (std::size_t r = CORVANE_VISCERAL_FAT_LEVEL; r <= CORVANE_BODY_AGE; ++r)
+    SlotWriter::integer(zeroedSlot(out, r), out.value[r]);
+  for (std::size_t r = CORVANE_STANDARD_WEIGHT; r <= CORVANE_PROTEIN_MASS; ++r)
+    text.fixed(zeroedSlot(out, r), Tenths{out.value[r]});
+}
+
+#if defined(CORVANE_PACKED_TEXTS)
+// Whether every text of the record takes the packed form, tested once for the record with
+// ORs of its values: the metabolic rate, the standard weight and the weight difference may be
+// negative, no other result can be.
+bool packedFits(const std::int32_t* v) {
+  const auto bits = [](std::int32_t n) { return static_cast<std::uint32_t>(n); };
+  const std::uint32_t positive = bits(v[CORVANE_BMI]) | bits(v[CORVANE_BONE_MASS]) |
+                                 bits(v[CORVANE_MUSCLE_PERCENT]) | bits(v[CORVANE_WATER_PERCENT]) |
+                                 bits(v[CORVANE_FAT_PERCENT]) |
+                                 bits(v[CORVANE_SUBCUTANEOUS_FAT_PERCENT]) |
+                                 bits(v[CORVANE_PROTEIN_PERCENT]) |
+                                 bits(v[CORVANE_VISCERAL_FAT_LEVEL]) | bits(v[CORVANE_BODY_AGE]) |
+                                 bits(v[CORVANE_FAT_MASS]) | bits(v[CORVANE_LEAN_BODY_MASS]) |
+                                 bits(v[CORVANE_MUSCLE_MASS]) | bits(v[CORVANE_PROTEIN_MASS]);
+  const std::uint32_t shifted = (bits(v[CORVANE_BMR]) + kPackedBound) |
+                                (bits(v[CORVANE_STANDARD_WEIGHT]) + kPackedBound) |
+                                (bits(v[CORVANE_WEIGHT_DIFFERENCE]) + kPackedBound);
+  return (positive | shifted >> 1) < kPackedBound;
+}
+
+template <std::size_t kSeparator>
+void packedTexts(corvane_record& out, const char* separator) {
+  const PackedWriter<kSeparator> text(separator);
+  const auto positive = [&](std::size_t r) {
+    text.fixed(static_cast<std::uint32_t>(out.value[r]), 0).store(zeroedSlot(out, r));
+  };
+  const auto any = [&](std::size_t r) {
+    const std::int32_t n = out.value[r];
+    text.fixed(text_detail::magnitude(n), n < 0 ? 1u : 0u).store(zeroedSlot(out, r));
+  };
+  for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r) positive(r);
+  PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(out.value[CORVANE_VISCERAL_FAT_LEVEL]), 0)
+      .store(zeroedSlot(out, CORVANE_VISCERAL_FAT_LEVEL));
+  const std::int32_t bmr = out.value[CORVANE_BMR];
+  PackedWriter<kSeparator>::integer(text_detail::magnitude(bmr), bmr < 0 ? 1u : 0u)
+      .store(zeroedSlot(out, CORVANE_BMR));
+  PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(out.value[CORVANE_BODY_AGE]), 0)
+      .store(zeroedSlot(out, CORVANE_BODY_AGE));
+  any(CORVANE_STANDARD_WEIGHT);
+  any(CORVANE_WEIGHT_DIFFERENCE);
+  for (std::size_t r = CORVANE_FAT_MASS; r <= CORVANE_PROTEIN_MASS; ++r) positive(r);
+}
+#endif
+
 void writeRecord(corvane_record& out, const ShownValues& shown, const DecimalSeparator& separator,
                  double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                  std::int32_t sex) {
   shownCounts(shown, out.value);
-  const SlotWriter text(separator);
-  // In the field table's order: seven fixed texts, the three whole numbers, six fixed texts.
-  for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r) {
-    std::memset(out.text[r], 0, kTextSlot);
-    text.fixed(out.text[r], Tenths{out.value[r]});
+#if defined(CORVANE_PACKED_TEXTS)
+  if (separator.length == 1 && packedFits(out.value)) {
+    packedTexts<1>(out, separator.bytes);
+  } else if (separator.length == 2 && packedFits(out.value)) {
+    packedTexts<2>(out, separator.bytes);
+  } else {
+    spelledTexts(out, separator);
   }
-  for (std::size_t r = CORVANE_VISCERAL_FAT_LEVEL; r <= CORVANE_BODY_AGE; ++r) {
-    std::memset(out.text[r], 0, kTextSlot);
-    SlotWriter::integer(out.text[r], out.value[r]);
-  }
-  for (std::size_t r = CORVANE_STANDARD_WEIGHT; r <= CORVANE_PROTEIN_MASS; ++r) {
-    std::memset(out.text[r], 0, kTextSlot);
-    text.fixed(out.text[r], Tenths{out.value[r]});
-  }
+#else
+  spelledTexts(out, separator);
+#endif
   out.obesity_level = shown.obesityLevel;
   out.reserved0 = 0;
   out.weight = weight;

@@ -3,17 +3,22 @@
 
 Fills the form and reads the table (it must be `corvane compute`'s), loads a CSV file and
 compares the downloaded results with `corvane batch` byte for byte, drops a file on the page,
-and checks a device log's report and chart against `corvane check`. With --screenshot PATH it
+and checks a device log's report and chart against `corvane check`; with --package, imports
+the npm package's ES module in the browser and in a module worker. With --screenshot PATH it
 also saves a picture of the page there, and one of the device log's check beside it.
 """
 import argparse
 import csv
+import functools
+import http.server
 import io
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -178,6 +183,45 @@ def check_log(driver, work):
     print("check: the report, the summary table and the chart equal corvane check's")
 
 
+def check_module(driver):
+    """The npm package's ES module in the browser, from a static server (browsers load no
+    module from file://): on the page's thread and in a module worker."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=str(Path(ARGS.package).resolve()))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        url = f"http://127.0.0.1:{server.server_address[1]}/corvane.mjs"
+        driver.get(f"http://127.0.0.1:{server.server_address[1]}/package.json")
+        cases = [(70, 175, 30, 500, 1), (8, 60, 120, 1000, 2), (220, 1, 1, 1, 1)]
+        here, worker = driver.execute_async_script("""
+            const [url, cases, done] = arguments;
+            const inWorker = new Promise((resolve, reject) => {
+              const source = `import { loadCorvane } from "${url}";
+                const c = await loadCorvane();
+                postMessage(${JSON.stringify(cases)}.map((x) => c.compute(...x).texts));`;
+              const w = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })), { type: "module" });
+              w.onmessage = (e) => resolve(e.data);
+              w.onerror = (e) => reject(String(e.message));
+            });
+            import(url).then((m) => m.loadCorvane())
+              .then((c) => Promise.all([cases.map((x) => c.compute(...x).texts), inWorker]))
+              .then(done, (e) => done([String(e), null]));
+        """, url, cases)
+    finally:
+        server.shutdown()
+    for i, (weight, height, age, adc, sex) in enumerate(cases):
+        native = json.loads(tool(["compute", "-w", str(weight), "-H", str(height), "-a", str(age),
+                                  "-i", str(adc), "-s", str(sex), "--format", "json"]).stdout)
+        texts = {k: v for k, v in native.items() if isinstance(v, str) and k != "corvaneVersion"}
+        assert here[i] == texts, (here, texts)
+        assert worker[i] == texts, (worker, texts)
+    print("package: corvane.mjs in the browser and in a module worker gives corvane compute's texts")
+
+
 def main():
     work = Path(tempfile.mkdtemp(prefix="corvane-browser-"))
     (work / "downloads").mkdir()
@@ -212,6 +256,8 @@ def main():
             driver.set_window_size(1000, 1500)
             driver.save_screenshot(ARGS.screenshot)
             print("screenshot:", ARGS.screenshot)
+        if ARGS.package:
+            check_module(driver)  # last: it leaves the page
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
@@ -223,6 +269,7 @@ if __name__ == "__main__":
     parser.add_argument("--tool", required=True)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    parser.add_argument("--package", help="the npm package's folder, to check its ES module too")
     parser.add_argument("--screenshot")
     ARGS = parser.parse_args()
     main()
