@@ -36,14 +36,18 @@ for jobs in $jobs_list; do
   for ((run = 0; run < runs; run++)); do
     # Truncating the last run's output would be timed too, and costs as much as writing it.
     rm -f "$work/out.csv"
+    # Each writer starts with no dirty pages of the one before: writeback throttles the next.
+    sync
     start=$(date +%s.%N)
     /usr/bin/time -f "%M" -o "$work/rss" "$tool" batch "$work/in.csv" --jobs "$jobs" --quiet -o "$work/out.csv"
     end=$(date +%s.%N)
     echo "$end - $start" | bc >> "$work/times"
     bytes=$(stat -c %s "$work/out.csv")
     rm -f "$work/dd.out"
+    sync
     start=$(date +%s.%N)
-    dd if=/dev/zero of="$work/dd.out" bs=1M count=$(((bytes + 1048575) / 1048576)) status=none
+    # 64 KiB blocks: here the fastest; 1 MiB ones copy through the cache at half the rate.
+    dd if=/dev/zero of="$work/dd.out" bs=64K count=$(((bytes + 65535) / 65536)) status=none
     end=$(date +%s.%N)
     echo "$end - $start" | bc >> "$work/dd-times"
   done
