@@ -247,6 +247,14 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     owned_ = true;
     temporary_ = temporary;
     if (!rememberTemporary(temporary)) failCreating(path, ENAMETOOLONG);
+#if !defined(_WIN32)
+    // The results replace the old file's contents, not its permissions: a results file kept
+    // private (0600: these are health data) must not become readable by everyone.
+    struct stat existing;
+    if (type == S_IFREG && ::stat(path.c_str(), &existing) == 0) {
+      ::fchmod(fd_, existing.st_mode & 07777);
+    }
+#endif
     return;
   }
   failCreating(path, EEXIST);

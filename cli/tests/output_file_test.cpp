@@ -101,8 +101,8 @@ TEST(OutputFile, ReplacedOnlyByAWholeResult) {
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"results.csv"}) << c.name;
   }
 
-  // Bad rows are a normal end: the whole new output replaces the old, with the permissions
-  // of a new file.
+  // Bad rows are a normal end: the whole new output replaces the old, and keeps the old
+  // file's permissions.
   writeTemp("output/results.csv", old);
   ::chmod(target.c_str(), 0600);
   const std::string mixed = readFile(kData + "/mixed.csv");
@@ -110,9 +110,16 @@ TEST(OutputFile, ReplacedOnlyByAWholeResult) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readFile(target), readFile(kData + "/mixed.expected.csv"));
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{"results.csv"});
+  struct stat info;
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // A new file gets the permissions of any new file.
+  ::unlink(target.c_str());
+  ASSERT_EQ(corvane({"batch", writeTemp("output-input.csv", mixed), "-o", target, "-q"}).status,
+            0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  struct stat info;
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
