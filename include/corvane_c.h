@@ -148,6 +148,26 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_many(size_t n, const double*
 CORVANE_C_API size_t CORVANE_C_CALL corvane_format(enum corvane_result result, int32_t value,
                                                    unsigned flags, char* buffer, size_t size);
 
+/* Flag of corvane_format_row: a text holding the delimiter, '"', CR or LF is written in double
+ * quotes with its quotes doubled, as CSV quotes a field (only a locale whose decimal separator
+ * is the delimiter makes one). */
+#define CORVANE_QUOTE 2u
+
+/* The most one row of corvane_format_row takes: sixteen texts of up to CORVANE_TEXT_SIZE - 1
+ * bytes, each quoted with every byte doubled, and a delimiter each. */
+#define CORVANE_ROW_SIZE (CORVANE_RESULT_COUNT * (2 * CORVANE_TEXT_SIZE + 1))
+
+/* One row's sixteen texts, for writers of delimited text (CSV): the text of values[r] for r
+ * from 0 to CORVANE_RESULT_COUNT - 1 (values as corvane_record.value; the texts as
+ * corvane_format and corvane_record.text give them), each followed by the byte delimiter,
+ * back to back into buffer, with no NUL. Returns the number of bytes written. When size is
+ * too small (below the length) it writes nothing and returns the length it needs;
+ * CORVANE_ROW_SIZE always suffices. Bytes of buffer after the returned length, up to size,
+ * may be changed. flags: CORVANE_POINT, CORVANE_QUOTE; the locale's separator is read once
+ * per call. Writes no stream, allocates nothing, and is safe from any number of threads. */
+CORVANE_C_API size_t CORVANE_C_CALL corvane_format_row(const int32_t* values, unsigned flags,
+                                                       char delimiter, char* buffer, size_t size);
+
 /* About each result, so that bindings enumerate them: the C++ record's field name
  * ("fatPercent"), the unit ("%", "kg", "" when none), and the scale of its value (10: counts of
  * tenths, 1: whole numbers). Names and units are static strings; an unknown result gives NULL

@@ -62,27 +62,49 @@ bool packedFits(const std::int32_t* v) {
   return (positive | shifted >> 1) < kPackedBound;
 }
 
-template <std::size_t kSeparator>
-void packedTexts(corvane_record& out, const char* separator) {
+// Every text of a record in the packed form, each handed to put(r, text) in the field
+// table's order: the record's writer stores it into its slot, the row writer after the last.
+template <std::size_t kSeparator, typename Put>
+CORVANE_TEXT_INLINE void packedTexts(const std::int32_t* v, const char* separator, Put put) {
   const PackedWriter<kSeparator> text(separator);
-  const auto positive = [&](std::size_t r) {
-    text.fixed(static_cast<std::uint32_t>(out.value[r]), 0).store(zeroedSlot(out, r));
-  };
+  const auto positive = [&](std::size_t r) { put(r, text.fixed(static_cast<std::uint32_t>(v[r]), 0)); };
   const auto any = [&](std::size_t r) {
-    const std::int32_t n = out.value[r];
-    text.fixed(text_detail::magnitude(n), n < 0 ? 1u : 0u).store(zeroedSlot(out, r));
+    put(r, text.fixed(text_detail::magnitude(v[r]), v[r] < 0 ? 1u : 0u));
   };
   for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r) positive(r);
-  PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(out.value[CORVANE_VISCERAL_FAT_LEVEL]), 0)
-      .store(zeroedSlot(out, CORVANE_VISCERAL_FAT_LEVEL));
-  const std::int32_t bmr = out.value[CORVANE_BMR];
-  PackedWriter<kSeparator>::integer(text_detail::magnitude(bmr), bmr < 0 ? 1u : 0u)
-      .store(zeroedSlot(out, CORVANE_BMR));
-  PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(out.value[CORVANE_BODY_AGE]), 0)
-      .store(zeroedSlot(out, CORVANE_BODY_AGE));
+  put(CORVANE_VISCERAL_FAT_LEVEL,
+      PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(v[CORVANE_VISCERAL_FAT_LEVEL]), 0));
+  const std::int32_t bmr = v[CORVANE_BMR];
+  put(CORVANE_BMR, PackedWriter<kSeparator>::integer(text_detail::magnitude(bmr), bmr < 0 ? 1u : 0u));
+  put(CORVANE_BODY_AGE,
+      PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(v[CORVANE_BODY_AGE]), 0));
   any(CORVANE_STANDARD_WEIGHT);
   any(CORVANE_WEIGHT_DIFFERENCE);
   for (std::size_t r = CORVANE_FAT_MASS; r <= CORVANE_PROTEIN_MASS; ++r) positive(r);
+}
+
+template <std::size_t kSeparator>
+void packedRecordTexts(corvane_record& out, const char* separator) {
+  packedTexts<kSeparator>(out.value, separator,
+                          [&](std::size_t r, const auto& text) { text.store(zeroedSlot(out, r)); });
+}
+
+// A packed text takes at most 12 bytes (sign, three digits, two separator bytes, six
+// digits) and its stores reach no further; a row of them with delimiters at most this many.
+constexpr std::size_t kPackedRow = kResultCount * 13;
+
+// Each text's stores end within the next text or the delimiter after it, so nothing is
+// written past the row.
+template <std::size_t kSeparator>
+std::size_t packedRow(const std::int32_t* values, const char* separator, char delimiter,
+                      char* out) {
+  char* at = out;
+  packedTexts<kSeparator>(values, separator, [&](std::size_t, const auto& text) {
+    text.store(at);
+    at += text.length;
+    *at++ = delimiter;
+  });
+  return static_cast<std::size_t>(at - out);
 }
 #endif
 
@@ -92,9 +114,9 @@ void writeRecord(corvane_record& out, const ShownValues& shown, const DecimalSep
   shownCounts(shown, out.value);
 #if defined(CORVANE_PACKED_TEXTS)
   if (separator.length == 1 && packedFits(out.value)) {
-    packedTexts<1>(out, separator.bytes);
+    packedRecordTexts<1>(out, separator.bytes);
   } else if (separator.length == 2 && packedFits(out.value)) {
-    packedTexts<2>(out, separator.bytes);
+    packedRecordTexts<2>(out, separator.bytes);
   } else {
     spelledTexts(out, separator);
   }
@@ -109,6 +131,48 @@ void writeRecord(corvane_record& out, const ShownValues& shown, const DecimalSep
   out.adc = adc;
   out.sex = sex;
   out.reserved1 = 0;
+}
+
+bool csvSpecial(char c, char delimiter) {
+  return c == delimiter || c == '"' || c == '\n' || c == '\r';
+}
+
+// Any row, text by text through a slot, quoted where asked and needed. out holds
+// CORVANE_ROW_SIZE bytes.
+std::size_t spelledRow(const std::int32_t* values, const DecimalSeparator& separator, bool quote,
+                       char delimiter, char* out) {
+  const SlotWriter text(separator);
+  char* at = out;
+  for (std::size_t r = 0; r < kResultCount; ++r) {
+    char slot[kTextSlot];
+    const std::size_t n = kResults[r].scale == 1 ? SlotWriter::integer(slot, values[r])
+                                                 : text.fixed(slot, Tenths{values[r]});
+    bool quoted = false;
+    for (std::size_t i = 0; quote && i < n; ++i) quoted = quoted || csvSpecial(slot[i], delimiter);
+    if (quoted) {
+      *at++ = '"';
+      for (std::size_t i = 0; i < n; ++i) {
+        if (slot[i] == '"') *at++ = '"';
+        *at++ = slot[i];
+      }
+      *at++ = '"';
+    } else {
+      std::memcpy(at, slot, n);
+      at += n;
+    }
+    *at++ = delimiter;
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// Whether a row's texts can need quotes: only through a byte of the separator, or a
+// delimiter that is a digit or '-'.
+bool rowMayNeedQuotes(const DecimalSeparator& separator, char delimiter) {
+  if ((delimiter >= '0' && delimiter <= '9') || delimiter == '-') return true;
+  for (std::size_t i = 0; i < separator.length; ++i) {
+    if (csvSpecial(separator.bytes[i], delimiter)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -172,6 +236,22 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_format(enum corvane_result result, i
     return length;
   }
   return whole ? spellInteger(buffer, value) : spellFixed(buffer, Tenths{value}, separator);
+}
+
+CORVANE_C_API size_t CORVANE_C_CALL corvane_format_row(const int32_t* values, unsigned flags,
+                                                       char delimiter, char* buffer, size_t size) {
+  const DecimalSeparator separator = textSeparator((flags & CORVANE_POINT) != 0);
+  const bool quote = (flags & CORVANE_QUOTE) != 0 && rowMayNeedQuotes(separator, delimiter);
+#if defined(CORVANE_PACKED_TEXTS)
+  if (!quote && size >= kPackedRow && packedFits(values)) {
+    if (separator.length == 1) return packedRow<1>(values, separator.bytes, delimiter, buffer);
+    if (separator.length == 2) return packedRow<2>(values, separator.bytes, delimiter, buffer);
+  }
+#endif
+  char row[CORVANE_ROW_SIZE];
+  const std::size_t length = spelledRow(values, separator, quote, delimiter, row);
+  if (length <= size) std::memcpy(buffer, row, length);
+  return length;
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_name(enum corvane_result result) {

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* c_interface_test.c - the C interface as a C99 host uses it: a golden table, the status
  * bits of rejected inputs, the batch call against the single one, texts into short buffers,
- * and the result table. Prints every failure with its input; exits 1 if there was one. */
+ * rows of texts against the single texts, and the result table. Prints every failure with its
+ * input; exits 1 if there was one. */
 #include <corvane_c.h>
 #include <locale.h>
 #include <math.h>
@@ -330,6 +331,82 @@ static void check_format(void) {
   }
 }
 
+/* A row as corvane_format_row should write it, from corvane_format's texts; its length. */
+static size_t expected_row(const int32_t* values, unsigned flags, char delimiter, char* out) {
+  size_t length = 0;
+  int r;
+  for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
+    char text[CORVANE_TEXT_SIZE];
+    size_t i, n = corvane_format((enum corvane_result)r, values[r], flags, text, sizeof text);
+    int quoted = 0;
+    for (i = 0; i < n && (flags & CORVANE_QUOTE); ++i) {
+      if (text[i] == delimiter || text[i] == '"' || text[i] == '\n' || text[i] == '\r') quoted = 1;
+    }
+    if (quoted) out[length++] = '"';
+    for (i = 0; i < n; ++i) {
+      if (quoted && text[i] == '"') out[length++] = '"';
+      out[length++] = text[i];
+    }
+    if (quoted) out[length++] = '"';
+    out[length++] = delimiter;
+  }
+  return length;
+}
+
+/* Rows of texts: those of the goldens, then values no model row has (long texts, the extremes
+ * of 32 bits, the bounds of the short forms), each with delimiters that need quotes under
+ * the separator and some that do not, into a buffer of exactly its length and one too short. */
+static void check_format_row(unsigned flags) {
+  enum { EXTRA = 4 };
+  static const int32_t extremes[EXTRA][CORVANE_RESULT_COUNT] = {
+      {INT32_MIN, INT32_MAX, -1, 0, 8191, 8192, -8192, 99999999, 100000000, INT32_MIN, INT32_MAX,
+       -8193, 22000000, 9, 10, -9},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {8191, 8191, 8191, 8191, 8191, 8191, 8191, 8191, 8191, 8191, -8192, -8192, 8191, 8191, 8191,
+       8191},
+      {1, 2, 3, 4, 5, 6, 7, 8, -8191, 10, -1, -10, 99, 100, 999, 1000},
+  };
+  static const char delimiters[] = {',', ';', '\t', '|', '.', '"', '5'};
+  size_t g, d;
+  for (g = 0; g < GOLDEN_COUNT + EXTRA; ++g) {
+    int32_t values[CORVANE_RESULT_COUNT];
+    if (g < GOLDEN_COUNT) {
+      corvane_record record;
+      const struct inputs in = goldens[g].in;
+      corvane_compute(in.weight, in.height, in.age, in.adc, in.sex, flags, &record);
+      memcpy(values, record.value, sizeof values);
+    } else {
+      memcpy(values, extremes[g - GOLDEN_COUNT], sizeof values);
+    }
+    for (d = 0; d < sizeof delimiters; ++d) {
+      unsigned quote;
+      for (quote = 0; quote <= CORVANE_QUOTE; quote += CORVANE_QUOTE) {
+        char expected[CORVANE_ROW_SIZE], row[CORVANE_ROW_SIZE + 1];
+        const char delimiter = delimiters[d];
+        const size_t length = expected_row(values, flags | quote, delimiter, expected);
+        size_t returned, size;
+        returned = corvane_format_row(values, flags | quote, delimiter, row, sizeof row);
+        CHECK(returned == length && memcmp(row, expected, length) == 0,
+              "row %lu, flags %u, delimiter '%c': \"%.*s\", expected \"%.*s\"", (unsigned long)g,
+              flags | quote, delimiter, (int)returned, row, (int)length, expected);
+        for (size = length - 1; size <= length; ++size) {
+          memset(row, 'x', sizeof row);
+          returned = corvane_format_row(values, flags | quote, delimiter, row, size);
+          CHECK(returned == length, "row %lu, size %lu: returned %lu, expected %lu",
+                (unsigned long)g, (unsigned long)size, (unsigned long)returned,
+                (unsigned long)length);
+          CHECK(size < length ? row[0] == 'x' : memcmp(row, expected, length) == 0,
+                "row %lu, size %lu: \"%.*s\"", (unsigned long)g, (unsigned long)size,
+                (int)length, row);
+          CHECK(row[size] == 'x', "row %lu, size %lu: wrote past the size", (unsigned long)g,
+                (unsigned long)size);
+        }
+      }
+    }
+  }
+  CHECK(corvane_format_row(extremes[0], flags, ',', NULL, 0) > 0, "the length without a buffer");
+}
+
 static void check_result_table(void) {
   static const struct {
     const char* name;
@@ -381,12 +458,16 @@ int main(void) {
   check_rejections();
   check_compute_many();
   check_format();
+  check_format_row(CORVANE_POINT);
+  check_format_row(0);
   check_result_table();
   check_version();
   /* A comma locale: flags 0 follows it, CORVANE_POINT does not. */
   if (setlocale(LC_NUMERIC, "de_DE.UTF-8") != NULL) {
     check_goldens(0, ",");
     check_goldens(CORVANE_POINT, ".");
+    check_format_row(0);
+    check_format_row(CORVANE_POINT);
     setlocale(LC_NUMERIC, "C");
   } else {
     printf("de_DE.UTF-8 is not installed: the comma locale is not checked\n");
