@@ -25,6 +25,8 @@
 #include <malloc.h>
 #endif
 
+#include <corvane_c.h>
+
 #include "commands.h"
 #include "csv.h"
 #include "exit_status.h"
@@ -212,17 +214,17 @@ char* putJsonString(char* out, std::string_view text, bool& replaced) {
   return out;
 }
 
-// The number a result's text shows, as analysts and JSON write it: "17.700000" as 17.7,
-// "0.000000" as 0, "-5.900000" as -5.9, "1555" as it is. separator is the one the library
-// wrote (the locale's); every fixed text is a whole number of tenths.
-char* putNumber(char* out, std::string_view text, std::string_view separator) {
-  const std::size_t at = text.find(separator);
-  if (at == std::string_view::npos) return put(out, text);
-  out = put(out, text.data(), at);
-  const char tenth = text[at + separator.size()];
-  if (tenth != '0') {
+// The number a result's text shows, as analysts and JSON write it, from its value (a count
+// of tenths, or a whole number): 177 as 17.7, 0 as 0, -59 as -5.9, 1555 as it is.
+char* putNumber(char* out, std::int32_t value, bool tenths) {
+  if (!tenths) return std::to_chars(out, out + 16, value).ptr;
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  if (value < 0) *out++ = '-';
+  out = std::to_chars(out, out + 16, magnitude / 10).ptr;
+  if (magnitude % 10 != 0) {
     *out++ = '.';
-    *out++ = tenth;
+    *out++ = static_cast<char>('0' + magnitude % 10);
   }
   return out;
 }
@@ -263,8 +265,14 @@ struct RowForm {
   bool json = false;
   char delimiter = ',';
   char inputDelimiter = ',';
-  bool numbers = false;          // results as numbers (17.7) rather than the library's texts
-  std::string decimalSeparator;  // what the library writes in its fixed texts
+  bool numbers = false;  // results as numbers (17.7) rather than the library's texts
+};
+
+// A parsed record's fields, in the input (unescaped in place), and whether none was quoted.
+struct RowFields {
+  const std::string_view* data = nullptr;
+  std::size_t size = 0;
+  bool plain = true;
 };
 
 namespace {
@@ -277,11 +285,9 @@ class RowWriter {
         json_(form.json),
         delimiter_(form.delimiter),
         copyPlain_(form.delimiter == form.inputDelimiter),
-        numbers_(form.numbers),
-        separator_(form.decimalSeparator),
-        // Under a locale whose separator is the delimiter ("17,700000"), texts need quotes.
-        quoteResults_(!form.json && !form.numbers &&
-                      needsCsvQuotes(form.decimalSeparator, form.delimiter)) {
+        numbers_(form.numbers) {
+    for (int r = 0; r < CORVANE_RESULT_COUNT; ++r)
+      tenths_[r] = corvane_result_scale(static_cast<corvane_result>(r)) == 10;
     for (std::size_t column : layout_.carried) {
       const std::string& name = layout_.names[column];
       if (clashesWithOutput(name)) {
@@ -336,41 +342,49 @@ class RowWriter {
   }
   std::size_t textGrowth() const { return json_ ? 6 : 2; }
 
-  // record is the parsed row, recordSize the bytes it took in the input: no field is longer.
-  // r is null unless the status is ok; m, when set, holds the inputs that parsed as numbers,
-  // which JSON writes as numbers.
-  void row(OutputBuffer& buffer, const Record& record, std::size_t recordSize,
+  // fields are the parsed row's, recordSize the bytes it took in the input: no field is
+  // longer. values (the library's, CORVANE_RESULT_COUNT of them) are null unless the status
+  // is ok; m, when set, holds the inputs that parsed as numbers, which JSON writes as numbers.
+  void row(OutputBuffer& buffer, const RowFields& fields, std::size_t recordSize,
            const std::string_view (&inputs)[kInputCount], const Measurement* m,
-           const BodyfatResults* r, Outcome::Status status, std::string_view detail) const {
-    char* out = buffer.reserve(rowBound() + textGrowth() * (recordSize + detail.size()));
+           const std::int32_t* values, std::int32_t obesityLevel, Outcome::Status status,
+           std::string_view detail) const {
+    // The results get CORVANE_ROW_SIZE on top of the bound, the room corvane_format_row and
+    // corvane_format ask to write in; rows of the model's values take far less of it.
+    char* out = buffer.reserve(rowBound() + CORVANE_ROW_SIZE +
+                               textGrowth() * (recordSize + detail.size()));
+    const Results results{values, obesityLevel};
     if (json_) {
-      out = numbers_ ? row_<true, kNumbers>(out, record, inputs, m, r, status, detail)
-                     : row_<true, kTexts>(out, record, inputs, m, r, status, detail);
+      out = numbers_ ? row_<true, true>(out, fields, inputs, m, results, status, detail)
+                     : row_<true, false>(out, fields, inputs, m, results, status, detail);
     } else {
-      out = numbers_        ? row_<false, kNumbers>(out, record, inputs, m, r, status, detail)
-            : quoteResults_ ? row_<false, kQuotedTexts>(out, record, inputs, m, r, status, detail)
-                            : row_<false, kTexts>(out, record, inputs, m, r, status, detail);
+      out = numbers_ ? row_<false, true>(out, fields, inputs, m, results, status, detail)
+                     : row_<false, false>(out, fields, inputs, m, results, status, detail);
     }
     buffer.commit(out);
   }
 
  private:
-  // How the sixteen results go out; a template argument, so the loop over them has no branch.
-  enum ResultForm { kTexts, kQuotedTexts, kNumbers };
+  struct Results {
+    const std::int32_t* values;
+    std::int32_t obesityLevel;
+  };
 
-  template <bool kJson, ResultForm kForm>
-  char* row_(char* out, const Record& record, const std::string_view (&inputs)[kInputCount],
-             const Measurement* m, const BodyfatResults* r, Outcome::Status status,
+  // kNumbers: the results as numbers rather than texts; a template argument, so the loop over
+  // them has no branch.
+  template <bool kJson, bool kNumbers>
+  char* row_(char* out, const RowFields& record, const std::string_view (&inputs)[kInputCount],
+             const Measurement* m, const Results& results, Outcome::Status status,
              std::string_view detail) const {
     const std::string* key = keys_.data();
     bool replaced = false;
     const char comma = kJson ? ',' : delimiter_;
-    if (!kJson && copyPlain_ && record.plain && record.fields.size() == layout_.names.size()) {
+    if (!kJson && copyPlain_ && record.plain && record.size == layout_.names.size()) {
       // A plain record's fields need no quotes in CSV, and lie in the input one after the
       // other with their commas: columns that stay neighbours go out as one copy.
       for (const Run& run : runs_) {
-        const char* first = record.fields[run.first].data();
-        const std::string_view last = record.fields[run.first + run.count - 1];
+        const char* first = record.data[run.first].data();
+        const std::string_view last = record.data[run.first + run.count - 1];
         out = put(out, first, static_cast<std::size_t>(last.data() + last.size() - first));
         *out++ = comma;
       }
@@ -378,7 +392,7 @@ class RowWriter {
       if (kJson) *out++ = '{';
       for (std::size_t column : layout_.carried) {
         const std::string_view value =
-            column < record.fields.size() ? record.fields[column] : std::string_view();
+            column < record.size ? record.data[column] : std::string_view();
         out = value_<kJson>(out, key, value, replaced);
         *out++ = comma;
       }
@@ -394,28 +408,41 @@ class RowWriter {
         *out++ = comma;
       }
     }
-    for (const ResultField& field : kResultFields) {
-      // The library's texts are digits, a sign and the locale's separator: nothing to escape
-      // in JSON, and in CSV nothing to quote unless the separator is the delimiter.
-      if (kJson) out = put(out, *key++);
-      if (kForm == kNumbers) {
-        if (r) {
-          out = putNumber(out, r->*field.member, separator_);
-        } else if (kJson) {
-          out = put(out, "null", 4);
-        }
-      } else if (kForm == kQuotedTexts) {
-        if (r) out = putCsvField(out, r->*field.member, delimiter_);
+    const std::int32_t* const values = results.values;
+    if (!kJson && !kNumbers) {
+      // The library's texts with their delimiters, in quotes where a locale's separator is
+      // the delimiter ("17,700000").
+      if (values) {
+        out += corvane_format_row(values, CORVANE_QUOTE, comma, out, CORVANE_ROW_SIZE);
       } else {
-        if (kJson) *out++ = '"';
-        if (r) out = put(out, r->*field.member);
-        if (kJson) *out++ = '"';
+        std::memset(out, comma, CORVANE_RESULT_COUNT);
+        out += CORVANE_RESULT_COUNT;
       }
-      *out++ = comma;
+    } else {
+      for (int r = 0; r < CORVANE_RESULT_COUNT; ++r) {
+        // The library's texts are digits, a sign and the locale's separator: nothing to
+        // escape in JSON.
+        if (kJson) out = put(out, *key++);
+        if (kNumbers) {
+          if (values) {
+            out = putNumber(out, values[r], tenths_[r]);
+          } else if (kJson) {
+            out = put(out, "null", 4);
+          }
+        } else {
+          *out++ = '"';
+          if (values) {
+            out += corvane_format(static_cast<corvane_result>(r), values[r], 0, out,
+                                  CORVANE_TEXT_SIZE);
+          }
+          *out++ = '"';
+        }
+        *out++ = comma;
+      }
     }
     if (kJson) out = put(out, *key++);
-    if (r) {
-      out = std::to_chars(out, out + 16, r->obesityLevel).ptr;
+    if (values) {
+      out = std::to_chars(out, out + 16, results.obesityLevel).ptr;
     } else if (kJson) {
       out = put(out, "null", 4);
     }
@@ -463,8 +490,7 @@ class RowWriter {
   char delimiter_;
   bool copyPlain_;  // input and output share the delimiter: plain fields go out as they came
   bool numbers_;
-  std::string separator_;
-  bool quoteResults_;
+  bool tenths_[CORVANE_RESULT_COUNT];  // a result's value counts tenths
   std::vector<std::string> carriedNames_;  // as the output names them
   std::vector<std::string> renamed_;
   std::vector<Run> runs_;          // the output's carried and input columns, in runs
@@ -478,8 +504,89 @@ struct RowInput {
   bool decimalComma = false;
 };
 
+// A chunk's rows between reading and writing. The rows in range are computed together, by
+// one call of corvane_compute_many over their columns; a thread keeps one of these for every
+// chunk it works on, so the vectors keep their room.
+struct ChunkRows {
+  struct Row {
+    std::size_t firstField;  // in fields
+    std::size_t fieldCount;
+    bool plain;
+    std::size_t recordSize;
+    std::uint64_t line;
+    std::size_t computed;  // in the columns, or kNone
+    std::size_t slow;      // in slow, or kNone
+  };
+  // A row that is not computed, or was and is kept for its message when the library refuses.
+  struct Slow {
+    Outcome::Status status;
+    std::string detail;
+    bool hasNumbers;
+    Measurement numbers;
+  };
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  std::vector<Row> rows;
+  std::vector<std::string_view> fields;
+  std::vector<Slow> slow;
+  std::size_t slowUsed = 0;
+  std::vector<double> weight;
+  std::vector<std::int32_t> height, age, adc, sex;
+  std::vector<std::int32_t> values, obesityLevel;
+  std::vector<unsigned> status;
+
+  void clear() {
+    rows.clear();
+    fields.clear();
+    slowUsed = 0;
+    weight.clear();
+    height.clear();
+    age.clear();
+    adc.clear();
+    sex.clear();
+  }
+
+  Slow& nextSlow() {
+    if (slowUsed == slow.size()) slow.emplace_back();
+    Slow& entry = slow[slowUsed++];
+    entry.detail.clear();
+    entry.hasNumbers = false;
+    entry.numbers = Measurement();
+    return entry;
+  }
+
+  std::size_t addComputed(const Measurement& m) {
+    weight.push_back(m.weight);
+    height.push_back(static_cast<std::int32_t>(m.height));
+    age.push_back(static_cast<std::int32_t>(m.age));
+    adc.push_back(static_cast<std::int32_t>(m.adc));
+    sex.push_back(static_cast<std::int32_t>(m.sex));
+    return weight.size() - 1;
+  }
+
+  void compute() {
+    const std::size_t n = weight.size();
+    values.resize(n * CORVANE_RESULT_COUNT);
+    obesityLevel.resize(n);
+    status.resize(n);
+    corvane_compute_many(n, weight.data(), height.data(), age.data(), adc.data(), sex.data(), 0,
+                         values.data(), obesityLevel.data(), status.data());
+  }
+
+  // The inputs of a computed row, as its parsed numbers: all in range.
+  Measurement numbers(std::size_t i) const {
+    Measurement m;
+    m.weight = weight[i];
+    m.height = height[i];
+    m.age = age[i];
+    m.adc = adc[i];
+    m.sex = sex[i];
+    return m;
+  }
+};
+
 void processChunk(const Layout& layout, const RowInput& input, const RowWriter& writer, bool strict,
-                  Chunk& chunk) {
+                  Chunk& chunk, ChunkRows& rows) {
   chunk.output.clear();
   chunk.counts = Counts();
   chunk.stopMessage.clear();
@@ -494,20 +601,27 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     }
     ++chunk.counts.rows;
     ++chunk.counts.invalid;
-    writer.row(chunk.output, record, 0, inputs, nullptr, nullptr, Outcome::invalid, detail);
+    writer.row(chunk.output, RowFields(), 0, inputs, nullptr, nullptr, 0, Outcome::invalid,
+               detail);
     return;
   }
+
+  // First every row is parsed and its outcome found, or its inputs put in the columns.
+  rows.clear();
   char* p = chunk.input.data();
   char* end = p + chunk.input.size();
   std::uint64_t line = chunk.firstLine;
   std::string pointed[kInputCount];  // reused from row to row
   std::string_view pointedTexts[kInputCount];
+  std::string stopMessage;  // --strict: the first row that is not ok, found while parsing
   while (p != end) {
     const std::uint64_t recordLine = line;
     char* const recordStart = p;
     parseRecord(p, end, record, line, input.delimiter);
     if (record.blank) continue;
-    const std::size_t recordSize = static_cast<std::size_t>(p - recordStart);
+    ChunkRows::Row row{rows.fields.size(), record.fields.size(), record.plain,
+                       static_cast<std::size_t>(p - recordStart), recordLine, ChunkRows::kNone,
+                       ChunkRows::kNone};
     std::string_view inputs[kInputCount];
     inputTexts(layout, record, inputs);
     // The texts as written go to the output; with a decimal comma they are read as points.
@@ -521,48 +635,101 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     Measurement m;
     if (record.error.empty() && record.fields.size() == layout.names.size() &&
         readyForLibrary(texts, m)) {
-      const std::unique_ptr<BodyfatResults> r(callLibrary(m));
-      if (r->sex != 0) {
-        ++chunk.counts.rows;
-        ++chunk.counts.ok;
-        writer.row(chunk.output, record, recordSize, inputs, &m, r.get(), Outcome::ok, {});
-        continue;
-      }
+      row.computed = rows.addComputed(m);
+      rows.fields.insert(rows.fields.end(), record.fields.begin(), record.fields.end());
+      rows.rows.push_back(row);
+      continue;
     }
 
-    Outcome outcome;
+    Outcome::Status status = Outcome::invalid;
+    std::string detail;
     Measurement parsed;
-    const Measurement* numbers = nullptr;  // set once the texts have been parsed
+    bool hasNumbers = false;  // set once the texts have been parsed
     std::string problem = recordProblem(layout, record);
     if (problem.empty()) {
       problem = parseMeasurement(texts, parsed);
-      numbers = &parsed;
+      hasNumbers = true;
       if (problem.empty()) {
-        outcome = evaluate(parsed);
+        detail = rangeProblems(parsed);
+        status = detail.empty() ? Outcome::ok : Outcome::rejected;
       } else {
         // Every bad input is named, those out of range too, as compute names them.
         const std::string outOfRange = rangeProblems(parsed);
         if (!outOfRange.empty()) problem += "; " + outOfRange;
       }
     }
-    if (!problem.empty()) outcome.status = Outcome::invalid;
-    if (outcome.status == Outcome::invalid) {
-      outcome.detail = "line " + std::to_string(recordLine) + ": " + problem;
+    if (!problem.empty()) {
+      status = Outcome::invalid;
+      detail = "line " + std::to_string(recordLine) + ": " + problem;
     }
-    if (strict && outcome.status != Outcome::ok) {
-      chunk.stopMessage =
-          outcome.status == Outcome::rejected
-              ? "line " + std::to_string(recordLine) + ": rejected: " + outcome.detail
-              : outcome.detail;
-      return;
+    if (strict && status != Outcome::ok) {
+      stopMessage = status == Outcome::rejected
+                        ? "line " + std::to_string(recordLine) + ": rejected: " + detail
+                        : detail;
+      break;
+    }
+    // Kept for the output, the parsed numbers' texts may be copies that the next row reuses:
+    // a number beyond its type is marked by its text as written instead.
+    for (int i = 0; i < kInputCount; ++i) {
+      if (!parsed.beyond[i].empty()) parsed.beyond[i] = inputs[i];
+    }
+    if (status == Outcome::ok) row.computed = rows.addComputed(parsed);
+    if (status != Outcome::ok || hasNumbers) {
+      ChunkRows::Slow& slow = rows.nextSlow();
+      row.slow = rows.slowUsed - 1;
+      slow.status = status;
+      slow.detail = std::move(detail);
+      slow.hasNumbers = hasNumbers;
+      slow.numbers = parsed;
+    }
+    rows.fields.insert(rows.fields.end(), record.fields.begin(), record.fields.end());
+    rows.rows.push_back(row);
+  }
+
+  rows.compute();
+
+  // Then the rows are written in order.
+  for (const ChunkRows::Row& row : rows.rows) {
+    const RowFields fields{rows.fields.data() + row.firstField, row.fieldCount, row.plain};
+    std::string_view inputs[kInputCount];
+    for (int k = 0; k < kInputCount; ++k) {
+      const std::size_t column = layout.inputColumn[k];
+      inputs[k] = column < fields.size ? fields.data[column] : std::string_view();
+    }
+    const ChunkRows::Slow* slow = row.slow == ChunkRows::kNone ? nullptr : &rows.slow[row.slow];
+    Measurement computed;
+    const Measurement* numbers = slow && slow->hasNumbers ? &slow->numbers : nullptr;
+    Outcome::Status status = slow ? slow->status : Outcome::ok;
+    std::string_view detail = slow ? std::string_view(slow->detail) : std::string_view();
+    const std::int32_t* values = nullptr;
+    std::int32_t obesityLevel = 0;
+    if (row.computed != ChunkRows::kNone) {
+      if (!numbers) {
+        computed = rows.numbers(row.computed);
+        numbers = &computed;
+      }
+      if (rows.status[row.computed] == 0) {
+        values = rows.values.data() + row.computed * CORVANE_RESULT_COUNT;
+        obesityLevel = rows.obesityLevel[row.computed];
+      } else {
+        // The library is the authority on what it accepts.
+        status = Outcome::rejected;
+        detail = "rejected by the library";
+        if (strict) {
+          chunk.stopMessage = "line " + std::to_string(row.line) + ": rejected: " +
+                              std::string(detail);
+          return;
+        }
+      }
     }
     ++chunk.counts.rows;
-    if (outcome.status == Outcome::ok) ++chunk.counts.ok;
-    if (outcome.status == Outcome::rejected) ++chunk.counts.rejected;
-    if (outcome.status == Outcome::invalid) ++chunk.counts.invalid;
-    writer.row(chunk.output, record, recordSize, inputs, numbers, outcome.record.get(),
-               outcome.status, outcome.detail);
+    if (status == Outcome::ok) ++chunk.counts.ok;
+    if (status == Outcome::rejected) ++chunk.counts.rejected;
+    if (status == Outcome::invalid) ++chunk.counts.invalid;
+    writer.row(chunk.output, fields, row.recordSize, inputs, numbers, values, obesityLevel, status,
+               detail);
   }
+  chunk.stopMessage = std::move(stopMessage);
 }
 
 class Progress {
@@ -642,8 +809,9 @@ class Pipeline {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return started_; });
       }
+      ChunkRows rows;
       while (Chunk* chunk = nextChunk()) {
-        if (!stopping()) processChunk(layout_, rowInput_, rowWriter_, strict_, *chunk);
+        if (!stopping()) processChunk(layout_, rowInput_, rowWriter_, strict_, *chunk, rows);
         handIn(chunk);
       }
     } catch (...) {
@@ -810,7 +978,6 @@ int runBatch(const BatchOptions& options) {
   form.delimiter = rowInput.delimiter;
   if (!options.outputDelimiter.empty()) delimiterFromName(options.outputDelimiter, form.delimiter);
   form.numbers = options.numbers;
-  form.decimalSeparator = libraryDecimalSeparator();
   const RowWriter rowWriter(layout, form);
   // The rest of the first chunk is read again, in chunks of the size this header allows.
   reader.setMaxRecords(
