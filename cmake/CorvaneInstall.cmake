@@ -3,9 +3,9 @@
 #
 # Three components: Runtime is what a program that uses the library needs at run time (the
 # shared library with its versioned name; the corvane tool and its man page install into it
-# too), CRuntime the same for the C interface library (one component per SONAME, so one
-# package each), Development what building against either needs (headers, linker names, CMake
-# package, .pc files).
+# too, and the tool needs CRuntime as well), CRuntime the same for the C interface library
+# (one component per SONAME, so one package each), Development what building against either
+# needs (headers, linker names, CMake package, .pc files).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

@@ -43,6 +43,7 @@ fi
 echo "--- --jobs 1 and --jobs $(nproc) outputs identical"
 
 cmake --install build/release --prefix "$work/prefix" --component Runtime >/dev/null
+cmake --install build/release --prefix "$work/prefix" --component CRuntime >/dev/null
 for f in bin/corvane share/man/man1/corvane.1 share/bash-completion/completions/corvane; do
   [ -f "$work/prefix/$f" ] || { echo "60-cli: install lacks $f" >&2; exit 1; }
 done

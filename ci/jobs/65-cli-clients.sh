@@ -39,5 +39,6 @@ jq -e '.matches == false and .rows == 5 and
 
 echo "--- bash completion, as installed"
 cmake --install build/release --prefix "$work/prefix" --component Runtime >/dev/null
+cmake --install build/release --prefix "$work/prefix" --component CRuntime >/dev/null
 bash cli/tests/completion_test.sh "$work/prefix/share/bash-completion/completions/corvane" \
   "$work/prefix/bin"
