@@ -619,9 +619,16 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     char* const recordStart = p;
     parseRecord(p, end, record, line, input.delimiter);
     if (record.blank) continue;
-    ChunkRows::Row row{rows.fields.size(), record.fields.size(), record.plain,
-                       static_cast<std::size_t>(p - recordStart), recordLine, ChunkRows::kNone,
-                       ChunkRows::kNone};
+    // Filled in place: a copy from the stack would be read back as 16-byte loads over 8-byte
+    // stores, which cannot be forwarded and stall.
+    ChunkRows::Row& row = rows.rows.emplace_back();
+    row.firstField = rows.fields.size();
+    row.fieldCount = record.fields.size();
+    row.plain = record.plain;
+    row.recordSize = static_cast<std::size_t>(p - recordStart);
+    row.line = recordLine;
+    row.computed = ChunkRows::kNone;
+    row.slow = ChunkRows::kNone;
     std::string_view inputs[kInputCount];
     inputTexts(layout, record, inputs);
     // The texts as written go to the output; with a decimal comma they are read as points.
@@ -637,7 +644,6 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
         readyForLibrary(texts, m)) {
       row.computed = rows.addComputed(m);
       rows.fields.insert(rows.fields.end(), record.fields.begin(), record.fields.end());
-      rows.rows.push_back(row);
       continue;
     }
 
@@ -666,6 +672,7 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
       stopMessage = status == Outcome::rejected
                         ? "line " + std::to_string(recordLine) + ": rejected: " + detail
                         : detail;
+      rows.rows.pop_back();
       break;
     }
     // Kept for the output, the parsed numbers' texts may be copies that the next row reuses:
@@ -683,7 +690,6 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
       slow.numbers = parsed;
     }
     rows.fields.insert(rows.fields.end(), record.fields.begin(), record.fields.end());
-    rows.rows.push_back(row);
   }
 
   rows.compute();
