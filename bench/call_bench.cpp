@@ -263,8 +263,9 @@ void computeManyPass(const std::vector<Inputs>&) {
 extern "C" char** environ;
 
 // `corvane batch --jobs 1` over the mixed set written out kBatchCopies times, into /dev/null:
-// one process per pass, so each row's share of the start-up is about a hundredth of its cost.
-constexpr int kBatchCopies = 25;
+// one process per pass of 819,200 rows, so that each row's share of the start-up (about 4 ms
+// here) is about a fiftieth of its cost.
+constexpr int kBatchCopies = 200;
 
 const std::string& batchInput() {
   static const std::string path = [] {

@@ -10,4 +10,4 @@ cmake --preset bench
 cmake --build --preset bench
 ctest --preset bench
 ctest --test-dir build/bench --label-regex exhaustive --output-on-failure --no-tests=error
-build/bench/bench/corvane_bench --benchmark_min_time=0.01
+build/bench/bench/corvane_bench --benchmark_min_time=0.01 --rounds=5

@@ -341,6 +341,8 @@ class RowWriter {
     return keysSize_ + 3 * fields + kResultRoom + 64 + kReplacedNote.size();
   }
   std::size_t textGrowth() const { return json_ ? 6 : 2; }
+  // Whether rows use the parsed numbers (JSON writes inputs as numbers).
+  bool usesNumbers() const { return json_; }
 
   // fields are the parsed row's, recordSize the bytes it took in the input: no field is
   // longer. values (the library's, CORVANE_RESULT_COUNT of them) are null unless the status
@@ -710,7 +712,7 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     const std::int32_t* values = nullptr;
     std::int32_t obesityLevel = 0;
     if (row.computed != ChunkRows::kNone) {
-      if (!numbers) {
+      if (!numbers && writer.usesNumbers()) {
         computed = rows.numbers(row.computed);
         numbers = &computed;
       }
