@@ -12,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -215,8 +216,20 @@ InputFile::~InputFile() {
   if (fd_ != 0) ::close(fd_);
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-  if (isStdout(path)) return;
+OutputFile::OutputFile(const std::string& given) : path_(given) {
+  if (isStdout(given)) return;
+#if !defined(_WIN32)
+  // Renaming over a symbolic link would replace the link, not the file it names: the results
+  // go beside and over the file itself.
+  struct stat link;
+  if (::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(given.c_str(), nullptr)) {
+      path_ = resolved;
+      std::free(resolved);
+    }
+  }
+#endif
+  const std::string& path = path_;
   const unsigned type = fileType(path);
   if (type == S_IFDIR) failCreating(path, EISDIR);
   if (type != 0 && type != S_IFREG) {

@@ -124,6 +124,22 @@ TEST(OutputFile, ReplacedOnlyByAWholeResult) {
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
+// A link to the results file stays a link; the file it names gets the results.
+TEST(OutputFile, ThroughASymbolicLink) {
+  const std::string folder = tempFolder("linked");
+  const std::string file = folder + "/results.csv";
+  const std::string link = folder + "/latest.csv";
+  writeTemp("linked/results.csv", "the old results\n");
+  ASSERT_EQ(::symlink("results.csv", link.c_str()), 0);
+  const RunResult r = corvane({"batch", kData + "/mixed.csv", "-o", link, "-q"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(readFile(file), readFile(kData + "/mixed.expected.csv"));
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"latest.csv", "results.csv"}));
+}
+
 TEST(OutputFile, ExitStatusOfAnOutputThatCannotBeCreated) {
   const std::string folder = tempFolder("uncreatable");
   for (const std::string& output : {folder, folder + "/no/such/folder.csv"}) {
