@@ -55,24 +55,27 @@ TEST(TextForms, FixedTextMatchesPrintfOverASeededSample) {
   }
 }
 
+// Counts of tenths short and long enough to leave the string's inline buffer, both signs, and
+// the ends of int32.
+const std::int32_t kSeparatorCounts[] = {0,
+                                         5,
+                                         -5,
+                                         123,
+                                         -552,
+                                         99999999,
+                                         1000000000,
+                                         -1000000000,
+                                         22000000,
+                                         std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max()};
+
 // Whatever the separator's length: none, one byte, two (U+066B in UTF-8), four (past the inline
 // fast path), each with texts short and long enough to leave the string's inline buffer.
 TEST(TextForms, FixedTextPlacesSeparatorsOfAnyLength) {
   const char* separators[] = {"", ".", ",", "\xd9\xab", "\xe2\x80\xa4\x2e"};
-  const std::int32_t counts[] = {0,
-                                 5,
-                                 -5,
-                                 123,
-                                 -552,
-                                 99999999,
-                                 1000000000,
-                                 -1000000000,
-                                 22000000,
-                                 std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()};
   for (const char* bytes : separators) {
     const DecimalSeparator separator{bytes, std::strlen(bytes)};
-    for (std::int32_t n : counts) {
+    for (std::int32_t n : kSeparatorCounts) {
       std::string expected = printfFixed(n);  // the C locale: a point
       expected.replace(expected.find('.'), 1, bytes);
       const std::string text = fixedText(Tenths{n}, separator);
@@ -111,21 +114,10 @@ TEST(TextForms, TextsAreExactOnBothSidesOfTheInlineBuffer) {
 TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
   const std::string longest(kMaxSeparator, '#');
   const char* separators[] = {"", ".", ",", "\xd9\xab", "\xe2\x80\xa4\x2e", longest.c_str()};
-  const std::int32_t counts[] = {0,
-                                 5,
-                                 -5,
-                                 123,
-                                 -552,
-                                 99999999,
-                                 1000000000,
-                                 -1000000000,
-                                 22000000,
-                                 std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()};
   for (const char* bytes : separators) {
     const DecimalSeparator separator{bytes, std::strlen(bytes)};
     const SlotWriter writer(separator);
-    for (std::int32_t n : counts) {
+    for (std::int32_t n : kSeparatorCounts) {
       const std::string expected = fixedText(Tenths{n}, separator);
       char slot[kTextSlot] = {};
       EXPECT_EQ(writer.fixed(slot, Tenths{n}), expected.size()) << n;
