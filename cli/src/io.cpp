@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -259,6 +260,7 @@ OutputFile::OutputFile(const std::string& given) : path_(given) {
     }
     owned_ = true;
     temporary_ = temporary;
+    reserving_ = true;
     if (!rememberTemporary(temporary)) failCreating(path, ENAMETOOLONG);
 #if !defined(_WIN32)
     // The results replace the old file's contents, not its permissions: a results file kept
@@ -282,11 +284,33 @@ OutputFile::~OutputFile() {
   gHaveTemporary = 0;
 }
 
-void OutputFile::write(std::string_view bytes) { writeAll(fd_, bytes); }
+void OutputFile::write(std::string_view bytes) {
+#if defined(__linux__)
+  if (reserving_ && written_ + bytes.size() > reserved_) {
+    // Past the file's end, so its size and contents stay what the writes make them. Where the
+    // file system cannot reserve (or has no room), the writes go on as they would without.
+    constexpr std::uint64_t kStep = 16u << 20;
+    const std::uint64_t length = std::max<std::uint64_t>(kStep, bytes.size());
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),
+                    static_cast<off_t>(length)) == 0) {
+      reserved_ += length;
+    } else {
+      reserving_ = false;
+    }
+  }
+  written_ += bytes.size();
+#endif
+  writeAll(fd_, bytes);
+}
 
 void OutputFile::commit() {
   if (!owned_) return;
   owned_ = false;
+#if defined(__linux__)
+  // Gives back the reserved blocks past the end. Should it fail, the file is still whole and
+  // only holds some unused blocks, which is no reason to fail the run.
+  if (reserved_ > written_) (void)::ftruncate(fd_, static_cast<off_t>(written_));
+#endif
   const int closed = ::close(fd_);
   const int error = errno;
   if (temporary_.empty()) {

@@ -190,6 +190,26 @@ TEST(OutputFile, ConcurrentRunsDoNotInterleave) {
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{"results.csv"});
 }
 
+// The output's blocks are reserved ahead of the writes; the finished file keeps no more of
+// them than its bytes need, over several reservations, and its bytes are those of stdout.
+TEST(OutputFile, HoldsNoBlocksPastItsEnd) {
+  std::string input = "id,weight,height,age,adc,sex\n";
+  for (int i = 0; i < 130000; ++i) input += std::to_string(i) + ",70,175,30,500,1\n";
+  const std::string path = writeTemp("reserved.csv", input);
+  const std::string target = tempFolder("reserved") + "/results.csv";
+  const RunResult alone = corvane({"batch", path, "-q"});
+  ASSERT_EQ(alone.status, 0);
+  ASSERT_GT(alone.out.size(), 20u << 20);
+  const RunResult r = corvane({"batch", path, "-q", "--jobs", "3", "-o", target});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(readFile(target) == alone.out);
+  struct stat info;
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  const long long allocated = static_cast<long long>(info.st_blocks) * 512;
+  EXPECT_LE(allocated, static_cast<long long>(info.st_size) + (64 << 10))
+      << "blocks reserved past the end were kept";
+}
+
 // Threads that cannot start (their stacks do not fit the address space): status 70 and no
 // output at all, not a header that looks like an empty result.
 TEST(OutputFile, NoThreadsNoOutput) {
