@@ -3,6 +3,7 @@
 #include "model/body_composition.h"
 
 #include "model/formulas.h"
+#include "model/tables.h"
 
 namespace corvane {
 namespace {
@@ -25,15 +26,9 @@ constexpr int bodyAgeFrom = 18;  // below it the body age is the age
 
 }  // namespace
 
-double heightMetres(std::int32_t height) {
-  double metres = static_cast<double>(height);
-  metres = metres / 100;  // a division: multiplying by 0.01 rounds differently
-  return metres;
-}
-
-Tenths bodyMassIndex(double weight, double heightMetres) {
+Tenths bodyMassIndex(double weight, std::int32_t height) {
   // The square first: dividing by the height twice gives 25.0 for 64 kg at 160 cm, not 24.9.
-  const double square = heightMetres * heightMetres;
+  const double square = tables::kHeightTable.square[height];
   const double index = weight / square;
   return truncateToTenth(index);
 }
@@ -41,9 +36,9 @@ Tenths bodyMassIndex(double weight, double heightMetres) {
 ShownValues evaluateShownValues(double weight, std::int32_t height, std::int32_t age,
                                 std::int32_t adc, std::int32_t sexCode) {
   const Sex sex = static_cast<Sex>(sexCode);
-  const double metres = heightMetres(height);
+  const double metres = tables::kHeightTable.metres[height];
   ShownValues shown;
-  shown.bmi = bodyMassIndex(weight, metres);
+  shown.bmi = bodyMassIndex(weight, height);
   const double bmiValue = shown.bmi.value();
 
   // Values pass between formulas clamped but unreduced; the reductions serve the texts.

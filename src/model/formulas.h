@@ -15,9 +15,8 @@ namespace corvane {
 
 enum class Sex : std::int32_t { male = 1, female = 2 };
 
-// bmi and height
-double heightMetres(std::int32_t height);
-Tenths bodyMassIndex(double weight, double heightMetres);
+// bmi, from the height's metres squared (tables.h)
+Tenths bodyMassIndex(double weight, std::int32_t height);
 
 // water_fat.cpp: age 5 and over, age 10 and over; clamped, not reduced
 double waterPercent(double bmi, std::int32_t adc, std::int32_t age, Sex sex);

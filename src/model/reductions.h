@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/fp_guard.h"
+#include "model/tables.h"
 
 namespace corvane {
 
@@ -15,21 +16,22 @@ struct Tenths {
   std::int32_t count;
 
   double value() const {
-    double v = static_cast<double>(count);
-    v = v / 10;
-    return v;
+    if (static_cast<std::uint32_t>(count) < static_cast<std::uint32_t>(tables::kTenths)) {
+      return tables::kTenthsTable.value[count];
+    }
+    return tables::tenthsValue(count);
   }
 };
 
 // x times 10, cut toward zero to a 32-bit integer. x must be finite and |10 x| < 2^31.
-inline Tenths truncateToTenth(double x) {
+constexpr Tenths truncateToTenth(double x) {
   double scaled = x * 10;
   return Tenths{static_cast<std::int32_t>(scaled)};
 }
 
 // x times 10, plus 0.5 as its own operation, cut toward zero: negative values move toward
 // zero (-12.0 becomes -11.9). Same domain as truncateToTenth.
-inline Tenths roundToTenth(double x) {
+constexpr Tenths roundToTenth(double x) {
   double scaled = x * 10;
   scaled = scaled + 0.5;
   return Tenths{static_cast<std::int32_t>(scaled)};

@@ -4,6 +4,7 @@
 // One operation per statement, in the order of the formula (see water_fat.cpp). Each result
 // ends the same way: 0.5 added on its own, then a cut toward zero, so negative sums move up.
 #include "model/formulas.h"
+#include "model/tables.h"
 
 namespace corvane {
 namespace {
@@ -46,7 +47,7 @@ std::int32_t basalMetabolicRate(double weight, double heightMetres, std::int32_t
   double sum = heightFactor * heightMetres;
   const double weightTerm = weightFactor * weight;
   sum = sum + weightTerm;
-  const double ageTerm = (male ? 3088 : 3105) / static_cast<double>(age);
+  const double ageTerm = tables::kAgeTable.metabolic[male ? 0 : 1][age];  // (3088 or 3105) / age
   sum = sum + ageTerm;
   const double impedanceTerm = a * (male ? 0.748 : 0.923);
   sum = sum + impedanceTerm;
