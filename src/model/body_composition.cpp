@@ -33,6 +33,11 @@ Tenths bodyMassIndex(double weight, std::int32_t height) {
   return truncateToTenth(index);
 }
 
+// Every formula inlined, the largest too: a call leaves no vector register to the model's
+// values, so each one live across it would be stored and loaded back.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((flatten))
+#endif
 ShownValues evaluateShownValues(double weight, std::int32_t height, std::int32_t age,
                                 std::int32_t adc, std::int32_t sexCode) {
   const Sex sex = static_cast<Sex>(sexCode);
