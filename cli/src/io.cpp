@@ -291,6 +291,7 @@ void OutputFile::write(std::string_view bytes) {
     // file system cannot reserve (or has no room), the writes go on as they would without.
     constexpr std::uint64_t kStep = 16u << 20;
     const std::uint64_t length = std::max<std::uint64_t>(kStep, bytes.size());
+    asked_ = true;
     if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),
                     static_cast<off_t>(length)) == 0) {
       reserved_ += length;
@@ -307,9 +308,10 @@ void OutputFile::commit() {
   if (!owned_) return;
   owned_ = false;
 #if defined(__linux__)
-  // Gives back the reserved blocks past the end. Should it fail, the file is still whole and
-  // only holds some unused blocks, which is no reason to fail the run.
-  if (reserved_ > written_) (void)::ftruncate(fd_, static_cast<off_t>(written_));
+  // Gives back the reserved blocks past the end, those of a reservation that failed part way
+  // too. Should it fail, the file is still whole and only holds some unused blocks, which is
+  // no reason to fail the run.
+  if (asked_) (void)::ftruncate(fd_, static_cast<off_t>(written_));
 #endif
   const int closed = ::close(fd_);
   const int error = errno;

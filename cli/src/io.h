@@ -49,6 +49,7 @@ class OutputFile {
   std::uint64_t written_ = 0;
   std::uint64_t reserved_ = 0;
   bool reserving_ = false;
+  bool asked_ = false;  // a reservation was asked for: some blocks may lie past the end
 };
 
 // Throws Failure (usage) when the output, a path or standard output for "-"/"", is the file

@@ -24,14 +24,14 @@ struct Tenths {
 };
 
 // x times 10, cut toward zero to a 32-bit integer. x must be finite and |10 x| < 2^31.
-constexpr Tenths truncateToTenth(double x) {
+inline Tenths truncateToTenth(double x) {
   double scaled = x * 10;
   return Tenths{static_cast<std::int32_t>(scaled)};
 }
 
 // x times 10, plus 0.5 as its own operation, cut toward zero: negative values move toward
 // zero (-12.0 becomes -11.9). Same domain as truncateToTenth.
-constexpr Tenths roundToTenth(double x) {
+inline Tenths roundToTenth(double x) {
   double scaled = x * 10;
   scaled = scaled + 0.5;
   return Tenths{static_cast<std::int32_t>(scaled)};
