@@ -8,6 +8,7 @@
 // the workers: --jobs 1 is one thread doing everything in turn. A fixed pool of chunks bounds
 // the memory whatever the input size.
 #include <charconv>
+#include <clocale>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -288,6 +289,10 @@ class RowWriter {
         numbers_(form.numbers) {
     for (int r = 0; r < CORVANE_RESULT_COUNT; ++r)
       tenths_[r] = corvane_result_scale(static_cast<corvane_result>(r)) == 10;
+    // The locale is set before any thread starts and stays: when its separator is the point,
+    // saying so spares the library reading the locale again for every row and text.
+    const char* point = std::localeconv()->decimal_point;
+    if (point && std::strcmp(point, ".") == 0) textFlags_ = CORVANE_POINT;
     for (std::size_t column : layout_.carried) {
       const std::string& name = layout_.names[column];
       if (clashesWithOutput(name)) {
@@ -415,7 +420,8 @@ class RowWriter {
       // The library's texts with their delimiters, in quotes where a locale's separator is
       // the delimiter ("17,700000").
       if (values) {
-        out += corvane_format_row(values, CORVANE_QUOTE, comma, out, CORVANE_ROW_SIZE);
+        out += corvane_format_row(values, textFlags_ | CORVANE_QUOTE, comma, out,
+                                  CORVANE_ROW_SIZE);
       } else {
         std::memset(out, comma, CORVANE_RESULT_COUNT);
         out += CORVANE_RESULT_COUNT;
@@ -434,7 +440,7 @@ class RowWriter {
         } else {
           *out++ = '"';
           if (values) {
-            out += corvane_format(static_cast<corvane_result>(r), values[r], 0, out,
+            out += corvane_format(static_cast<corvane_result>(r), values[r], textFlags_, out,
                                   CORVANE_TEXT_SIZE);
           }
           *out++ = '"';
@@ -493,6 +499,7 @@ class RowWriter {
   bool copyPlain_;  // input and output share the delimiter: plain fields go out as they came
   bool numbers_;
   bool tenths_[CORVANE_RESULT_COUNT];  // a result's value counts tenths
+  unsigned textFlags_ = 0;             // CORVANE_POINT when the locale's separator is "."
   std::vector<std::string> carriedNames_;  // as the output names them
   std::vector<std::string> renamed_;
   std::vector<Run> runs_;          // the output's carried and input columns, in runs
