@@ -8,7 +8,6 @@
 // the workers: --jobs 1 is one thread doing everything in turn. A fixed pool of chunks bounds
 // the memory whatever the input size.
 #include <charconv>
-#include <clocale>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -291,8 +290,7 @@ class RowWriter {
       tenths_[r] = corvane_result_scale(static_cast<corvane_result>(r)) == 10;
     // The locale is set before any thread starts and stays: when its separator is the point,
     // saying so spares the library reading the locale again for every row and text.
-    const char* point = std::localeconv()->decimal_point;
-    if (point && std::strcmp(point, ".") == 0) textFlags_ = CORVANE_POINT;
+    if (libraryDecimalSeparator() == ".") textFlags_ = CORVANE_POINT;
     for (std::size_t column : layout_.carried) {
       const std::string& name = layout_.names[column];
       if (clashesWithOutput(name)) {
