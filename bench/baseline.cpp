@@ -29,45 +29,41 @@ std::string onceFixed(Tenths value) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+// The record's sixteen texts in its order: fixed(field, value) for the counts of tenths,
+// integer(field, n) for the three whole numbers.
+template <class Fixed, class Integer>
+void eachText(BodyfatResults& r, const ShownValues& v, Fixed fixed, Integer integer) {
+  fixed(r.bmi, v.bmi);
+  fixed(r.boneMass, v.boneMass);
+  fixed(r.musclePercent, v.musclePercent);
+  fixed(r.waterPercent, v.waterPercent);
+  fixed(r.fatPercent, v.fatPercent);
+  fixed(r.subcutaneousFatPercent, v.subcutaneousFatPercent);
+  fixed(r.proteinPercent, v.proteinPercent);
+  integer(r.visceralFatLevel, v.visceralFatLevel);
+  integer(r.bmr, v.bmr);
+  integer(r.bodyAge, v.bodyAge);
+  fixed(r.standardWeight, v.standardWeight);
+  fixed(r.weightDifference, v.weightDifference);
+  fixed(r.fatMass, v.fatMass);
+  fixed(r.leanBodyMass, v.leanBodyMass);
+  fixed(r.muscleMass, v.muscleMass);
+  fixed(r.proteinMass, v.proteinMass);
+}
+
 template <std::string (*kFixed)(Tenths)>
 void printfTexts(BodyfatResults& r, const ShownValues& v) {
-  r.bmi = kFixed(v.bmi);
-  r.boneMass = kFixed(v.boneMass);
-  r.musclePercent = kFixed(v.musclePercent);
-  r.waterPercent = kFixed(v.waterPercent);
-  r.fatPercent = kFixed(v.fatPercent);
-  r.subcutaneousFatPercent = kFixed(v.subcutaneousFatPercent);
-  r.proteinPercent = kFixed(v.proteinPercent);
-  r.visceralFatLevel = std::to_string(v.visceralFatLevel);
-  r.bmr = std::to_string(v.bmr);
-  r.bodyAge = std::to_string(v.bodyAge);
-  r.standardWeight = kFixed(v.standardWeight);
-  r.weightDifference = kFixed(v.weightDifference);
-  r.fatMass = kFixed(v.fatMass);
-  r.leanBodyMass = kFixed(v.leanBodyMass);
-  r.muscleMass = kFixed(v.muscleMass);
-  r.proteinMass = kFixed(v.proteinMass);
+  eachText(
+      r, v, [](std::string& field, Tenths value) { field = kFixed(value); },
+      [](std::string& field, std::int32_t n) { field = std::to_string(n); });
 }
 
 void previousTexts(BodyfatResults& r, const ShownValues& v) {
   const DecimalSeparator separator = decimalSeparator();
   const previous::TextWriter text({separator.bytes, separator.length});
-  text.fixed(r.bmi, v.bmi);
-  text.fixed(r.boneMass, v.boneMass);
-  text.fixed(r.musclePercent, v.musclePercent);
-  text.fixed(r.waterPercent, v.waterPercent);
-  text.fixed(r.fatPercent, v.fatPercent);
-  text.fixed(r.subcutaneousFatPercent, v.subcutaneousFatPercent);
-  text.fixed(r.proteinPercent, v.proteinPercent);
-  previous::TextWriter::integer(r.visceralFatLevel, v.visceralFatLevel);
-  previous::TextWriter::integer(r.bmr, v.bmr);
-  previous::TextWriter::integer(r.bodyAge, v.bodyAge);
-  text.fixed(r.standardWeight, v.standardWeight);
-  text.fixed(r.weightDifference, v.weightDifference);
-  text.fixed(r.fatMass, v.fatMass);
-  text.fixed(r.leanBodyMass, v.leanBodyMass);
-  text.fixed(r.muscleMass, v.muscleMass);
-  text.fixed(r.proteinMass, v.proteinMass);
+  eachText(
+      r, v, [&text](std::string& field, Tenths value) { text.fixed(field, value); },
+      [](std::string& field, std::int32_t n) { previous::TextWriter::integer(field, n); });
 }
 
 void writeNumbers(BodyfatResults& record, std::int32_t obesityLevel, double weight,
