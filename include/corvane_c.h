@@ -110,12 +110,22 @@ CORVANE_C_LAYOUT(offsetof(corvane_record, sex) == 608, sex);
 CORVANE_C_LAYOUT(sizeof(corvane_record) == 616, size);
 #undef CORVANE_C_LAYOUT
 
-/* Status bits: the inputs out of their accepted range. */
-#define CORVANE_BAD_WEIGHT 1u /* not 0 < weight <= 220 (kg); NaN is out */
-#define CORVANE_BAD_HEIGHT 2u /* not 1..270 (cm) */
-#define CORVANE_BAD_AGE 4u    /* not 1..120 (years) */
-#define CORVANE_BAD_ADC 8u    /* not 1..1000 (the device's raw impedance count) */
-#define CORVANE_BAD_SEX 16u   /* not 1 (male) or 2 (female) */
+/* The five inputs, in the order of the parameters of corvane_compute. */
+enum corvane_input {
+  CORVANE_WEIGHT = 0, /* body weight, kg: greater than 0 and at most 220 */
+  CORVANE_HEIGHT = 1, /* body height, cm: 1 to 270 */
+  CORVANE_AGE = 2,    /* whole years: 1 to 120 */
+  CORVANE_ADC = 3,    /* the device's raw impedance count: 1 to 1000 */
+  CORVANE_SEX = 4,    /* 1 male, 2 female */
+  CORVANE_INPUT_COUNT = 5
+};
+
+/* Status bits: the inputs out of their accepted range, input i's bit being 1u << i. */
+#define CORVANE_BAD_WEIGHT 1u /* not 0 < weight <= 220; NaN is out */
+#define CORVANE_BAD_HEIGHT 2u
+#define CORVANE_BAD_AGE 4u
+#define CORVANE_BAD_ADC 8u
+#define CORVANE_BAD_SEX 16u
 
 /* Flags. 0: texts with the calling thread's numeric-locale decimal separator. The other bits
  * are reserved and must be 0. */
@@ -168,15 +178,67 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_format(enum corvane_result result, i
 CORVANE_C_API size_t CORVANE_C_CALL corvane_format_row(const int32_t* values, unsigned flags,
                                                        char delimiter, char* buffer, size_t size);
 
-/* About each result, so that bindings enumerate them: the C++ record's field name
- * ("fatPercent"), the unit ("%", "kg", "" when none), and the scale of its value (10: counts of
- * tenths, 1: whole numbers). Names and units are static strings; an unknown result gives NULL
- * and a scale of 0. */
+/* About each input, so that hosts check, document and name them without a copy of their own.
+ * Names ("weight"), units ("kg", "" when none) and ranges in words ("greater than 0 and at
+ * most 220 kg", as every rejection names them) are static strings. The accepted values lie
+ * from lowest to highest, both included except lowest when lowest_excluded is 1 (the weight's
+ * 0); whole is 1 for the integer parameters. An unknown input gives NULL, NaN and 0. */
+CORVANE_C_API const char* CORVANE_C_CALL corvane_input_name(enum corvane_input input);
+CORVANE_C_API const char* CORVANE_C_CALL corvane_input_unit(enum corvane_input input);
+CORVANE_C_API const char* CORVANE_C_CALL corvane_input_range(enum corvane_input input);
+CORVANE_C_API double CORVANE_C_CALL corvane_input_lowest(enum corvane_input input);
+CORVANE_C_API double CORVANE_C_CALL corvane_input_highest(enum corvane_input input);
+CORVANE_C_API int CORVANE_C_CALL corvane_input_lowest_excluded(enum corvane_input input);
+CORVANE_C_API int CORVANE_C_CALL corvane_input_whole(enum corvane_input input);
+
+/* The one English sentence for a rejection: every input whose bit is set in status, in the
+ * parameters' order, with its value and range, joined by "; ":
+ *   weight 0 is out of range (greater than 0 and at most 220 kg); sex 3 is out of range (1 or
+ *   2, male or female)
+ * The weight is written in the shortest form that reads back as it ("0", "220.5", "1e+300",
+ * "-0", "nan", "inf"), integers in decimal; "." whatever the locale. Status 0 gives "". The
+ * buffer contract is corvane_format's: the sentence and its NUL when size is above its length,
+ * else only a NUL (if size > 0); the length without the NUL is returned either way. */
+CORVANE_C_API size_t CORVANE_C_CALL corvane_describe_rejection(unsigned status, double weight,
+                                                               int32_t height, int32_t age,
+                                                               int32_t adc, int32_t sex,
+                                                               char* buffer, size_t size);
+
+/* The same words for one input whose value the host holds as text because the parameter's
+ * type cannot ("height 99999999999 is out of range (1 to 270 cm)", "weight 1e999 ..."). value
+ * is written as given. An unknown input or a NULL value gives "". */
+CORVANE_C_API size_t CORVANE_C_CALL corvane_describe_rejected_input(enum corvane_input input,
+                                                                    const char* value,
+                                                                    char* buffer, size_t size);
+
+/* How a result's shown value is reduced. */
+enum corvane_reduction {
+  CORVANE_NO_REDUCTION = 0, /* an unknown result */
+  CORVANE_TRUNCATED = 1,    /* cut toward zero to one decimal */
+  CORVANE_ROUNDED = 2,      /* 0.5 added to the tenfold value, then cut: -12.0 shows -11.9 */
+  CORVANE_WHOLE = 3         /* a whole number */
+};
+
+/* About each result, so that bindings enumerate and explain them: the C++ record's field name
+ * ("fatPercent"), the unit ("%", "kg", "" when none), the scale of its value (10: counts of
+ * tenths, 1: whole numbers), its reduction, whether its value may be negative (the metabolic
+ * rate, the standard weight and the weight difference), the age its formula starts at (1 when
+ * it applies at every age) with the fixed value below that age in words ("5", "the age"; ""
+ * when none), and in English a short title ("Body fat"), its meaning and the values valid
+ * inputs give. Strings are static; an unknown result gives NULL and 0. */
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_name(enum corvane_result result);
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_unit(enum corvane_result result);
 CORVANE_C_API int CORVANE_C_CALL corvane_result_scale(enum corvane_result result);
+CORVANE_C_API enum corvane_reduction CORVANE_C_CALL
+corvane_result_reduction(enum corvane_result result);
+CORVANE_C_API int CORVANE_C_CALL corvane_result_may_be_negative(enum corvane_result result);
+CORVANE_C_API int CORVANE_C_CALL corvane_result_formula_from_age(enum corvane_result result);
+CORVANE_C_API const char* CORVANE_C_CALL corvane_result_fixed_value(enum corvane_result result);
+CORVANE_C_API const char* CORVANE_C_CALL corvane_result_title(enum corvane_result result);
+CORVANE_C_API const char* CORVANE_C_CALL corvane_result_meaning(enum corvane_result result);
+CORVANE_C_API const char* CORVANE_C_CALL corvane_result_range(enum corvane_result result);
 
-/* The run-time library's version: "1.1.0" and 10100 (major * 10000 + minor * 100 + patch),
+/* The run-time library's version: "1.2.0" and 10200 (major * 10000 + minor * 100 + patch),
  * equal to CORVANE_VERSION_STRING and CORVANE_VERSION_NUMBER of the header it was built with. */
 CORVANE_C_API const char* CORVANE_C_CALL corvane_version(void);
 CORVANE_C_API unsigned CORVANE_C_CALL corvane_version_number(void);

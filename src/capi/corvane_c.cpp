@@ -16,10 +16,6 @@ namespace {
 
 static_assert(CORVANE_RESULT_COUNT == kResultCount, "one value and one text per result");
 static_assert(CORVANE_TEXT_SIZE == kTextSlot, "a record text is one slot of the text writer");
-static_assert(CORVANE_BAD_WEIGHT == badWeight && CORVANE_BAD_HEIGHT == badHeight &&
-                  CORVANE_BAD_AGE == badAge && CORVANE_BAD_ADC == badAdc &&
-                  CORVANE_BAD_SEX == badSex,
-              "the status bits are the field table's");
 
 bool knownResult(corvane_result result) { return static_cast<unsigned>(result) < kResultCount; }
 
@@ -252,18 +248,6 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_format_row(const int32_t* values, un
   const std::size_t length = spelledRow(values, separator, quote, delimiter, row);
   if (length <= size) std::memcpy(buffer, row, length);
   return length;
-}
-
-CORVANE_C_API const char* CORVANE_C_CALL corvane_result_name(enum corvane_result result) {
-  return knownResult(result) ? kResults[result].name : nullptr;
-}
-
-CORVANE_C_API const char* CORVANE_C_CALL corvane_result_unit(enum corvane_result result) {
-  return knownResult(result) ? kResults[result].unit : nullptr;
-}
-
-CORVANE_C_API int CORVANE_C_CALL corvane_result_scale(enum corvane_result result) {
-  return knownResult(result) ? kResults[result].scale : 0;
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_version(void) { return CORVANE_VERSION_STRING; }
