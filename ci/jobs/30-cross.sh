@@ -25,16 +25,9 @@ install_missing() {
   bash ci/deps.sh --packages "$@"
 }
 
-# The mingw64 preset's build folder holds its wine prefix (CORVANE_WINEPREFIX's default).
+# The mingw64 preset's build folder holds its wine prefix (CORVANE_WINEPREFIX's default), made
+# when the build is configured.
 wine_prefix="$PWD/build/mingw64/wineprefix"
-wine_init() {
-  # Once per prefix, before the tests start wine in parallel.
-  [ -f "$wine_prefix/system.reg" ] && return 0
-  mkdir -p "$wine_prefix"
-  WINEPREFIX=$wine_prefix WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -w
-  [ -f "$wine_prefix/system.reg" ] || { echo "30-cross.sh: wineboot --init failed" >&2; exit 1; }
-}
 
 run() {
   local target=$1
@@ -60,8 +53,11 @@ run() {
       fi
       ;;
     mingw64)
-      wine_init
-      cmake --workflow --preset mingw64 --fresh
+      # From a clean tree, as a user starts it: configuring makes the wine prefix.
+      rm -rf build/mingw64
+      cmake --preset mingw64
+      cmake --build --preset mingw64 -j
+      ctest --preset mingw64
       WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -w
       # Windows finds a program's DLLs in its own folder: the tool must install next to them.
       local prefix=build/mingw64-install

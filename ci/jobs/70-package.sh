@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian packages: one dpkg-buildpackage build (debian/rules: Debian's hardening flags, the
-# core suite, the frozen table and the release checks), lintian (errors and warnings fail,
-# info tags are printed), then the packages installed with dpkg, the examples built against
-# them through the CMake package and pkg-config, and everything purged again.
+# The Debian packages: the plain `dpkg-buildpackage -b --no-sign` a packager types (debian/rules:
+# Debian's hardening flags, the core suite, the frozen table and the release checks), with no
+# compiler warning in its log; lintian (errors and warnings fail, info tags are printed); then
+# the packages installed with dpkg, the examples they ship built against them through the CMake
+# package and pkg-config, and everything purged again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 fail() { echo "70-package: $*" >&2; exit 1; }
@@ -14,16 +15,29 @@ known() {
   [ -n "$status" ] && [ "$status" != not-installed ]
 }
 
-debs=build/deb
-rm -rf "$debs"
-mkdir -p "$debs"
-dpkg-buildpackage -b --no-sign \
-  --buildinfo-option="-u$debs" --buildinfo-file="$debs/corvane.buildinfo" \
-  --changes-option="-u$debs" --changes-file="$debs/corvane.changes"
-
 mapfile -t packages < <(sed -n 's/^Package: *//p' debian/control)
 version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg --print-architecture)
+changes="../corvane_${version}_${arch}.changes"
+
+# As Debian's tools build: the packages, .buildinfo and .changes next to the source tree.
+log=build/dpkg-buildpackage.log
+mkdir -p build
+dpkg-buildpackage -b --no-sign 2>&1 | tee "$log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "dpkg-buildpackage failed"
+[ -f "$changes" ] || fail "$changes was not written"
+if grep -E '(warning|Warning): ' "$log" | grep -v -e '^dpkg-' -e '^dh_' -e 'lintian'; then
+  fail "the package build gives compiler warnings"
+fi
+# Collected into build/deb for the checks below; the parent folder keeps nothing of this run.
+debs=build/deb
+rm -rf "$debs"
+mkdir -p "$debs"
+while read -r file; do
+  mv "../$file" "$debs/"
+done < <(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes")
+mv "$changes" "$debs/corvane.changes"
+mv "../corvane_${version}_${arch}.buildinfo" "$debs/" 2>/dev/null || true
 files=()
 for p in "${packages[@]}"; do
   deb="$debs/${p}_${version}_${arch}.deb"
@@ -53,14 +67,18 @@ dpkg-deb -f "$debs/libcorvane-c1_${version}_${arch}.deb" Depends | grep -q 'libs
 # installed by the machine's owner is left alone).
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-if [ -n "$sudo" ] && ! sudo -n true 2>/dev/null; then
-  echo "--- install skipped: not root and no sudo"
+# Locally the install may be left out; under CI it is part of the job and must run.
+skip() {
+  [ "${CI:-}" = true ] && fail "cannot install the packages: $*"
+  echo "--- install skipped: $*"
   exit 0
+}
+if [ -n "$sudo" ] && ! sudo -n true 2>/dev/null; then
+  skip "not root and no sudo"
 fi
 for p in "${packages[@]}"; do
   if known "$p"; then
-    echo "--- install skipped: $p is already installed"
-    exit 0
+    skip "$p is already installed"
   fi
 done
 $sudo dpkg -i "${files[@]}"
@@ -70,8 +88,12 @@ consumer=build/deb-consumer
 rm -rf "$consumer"
 mkdir -p "$consumer"
 expected=$'bmi 22.800000\nfat % 17.700000'
-# Nothing points at the build: the system's search paths must find everything.
-cmake -S examples -B "$consumer/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The examples as libcorvane-dev installs them; nothing points at the build: the system's
+# search paths must find everything.
+examples=/usr/share/doc/libcorvane-dev/examples
+[ -f "$examples/CMakeLists.txt" ] || fail "libcorvane-dev does not install the examples"
+cp -r "$examples" "$consumer/examples"
+cmake -S "$consumer/examples" -B "$consumer/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 grep -qx "Corvane_DIR:PATH=/usr/lib/.*cmake/Corvane" "$consumer/cmake/CMakeCache.txt" ||
   fail "find_package(Corvane) did not find the packaged config"
 cmake --build "$consumer/cmake" >/dev/null
@@ -79,9 +101,9 @@ cmake --build "$consumer/cmake" >/dev/null
 cflags=$(pkg-config --cflags corvane)
 [ -z "$cflags" ] || fail "pkg-config --cflags corvane gives '$cflags'"
 [ -z "$(pkg-config --cflags corvane-c)" ] || fail "corvane-c.pc does not name /usr outright"
-c++ -std=c++11 -Wall -Wextra -pedantic -Werror examples/host.cpp -o "$consumer/pkg_config_host" \
+c++ -std=c++11 -Wall -Wextra -pedantic -Werror "$consumer/examples/host.cpp" -o "$consumer/pkg_config_host" \
   $(pkg-config --libs corvane)
-cc -std=c99 -Wall -Wextra -pedantic -Werror examples/c/host.c -o "$consumer/pkg_config_c_host" \
+cc -std=c99 -Wall -Wextra -pedantic -Werror "$consumer/examples/c/host.c" -o "$consumer/pkg_config_c_host" \
   $(pkg-config --libs corvane-c)
 for host in "$consumer/cmake/corvane_example_host" "$consumer/cmake/corvane_load_host" \
             "$consumer/cmake/corvane_c_example_host" "$consumer/cmake/corvane_c_load_host" \
@@ -93,6 +115,10 @@ done
 [ "$(command -v corvane)" = /usr/bin/corvane ] || fail "corvane is not /usr/bin/corvane"
 corvane --version | grep -q "^corvane ${version%-*} " || fail "corvane --version does not say ${version%-*}"
 corvane compute -w 70 -H 175 -a 30 -i 500 -s m >/dev/null || fail "the packaged corvane fails"
+schemas=/usr/share/corvane/schemas
+[ -f "$schemas/batch.schema.json" ] || fail "corvane does not install its schemas in $schemas"
+man -P cat corvane 2>/dev/null | grep -q "$schemas" || zcat /usr/share/man/man1/corvane.1.gz |
+  grep -q "$schemas" || fail "the man page does not name $schemas"
 echo "--- corvane ${version%-*} from the package: ok"
 # From / so that nothing of the checkout is importable: the package and libcorvane-c1 only.
 (cd / && /usr/bin/python3 -c 'import corvane

@@ -310,8 +310,9 @@ void OutputFile::commit() {
 #if defined(__linux__)
   // Gives back the reserved blocks past the end, those of a reservation that failed part way
   // too. Should it fail, the file is still whole and only holds some unused blocks, which is
-  // no reason to fail the run.
-  if (asked_) (void)::ftruncate(fd_, static_cast<off_t>(written_));
+  // no reason to fail the run. (A cast to void does not quiet glibc's warn_unused_result.)
+  if (asked_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+  }
 #endif
   const int closed = ::close(fd_);
   const int error = errno;

@@ -229,7 +229,7 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
       "Examples:\n"
       "  corvane explain\n"
       "  corvane explain fatPercent\n"
-      "  corvane explain --format markdown     (the table of the README)");
+      "  corvane explain --format markdown     (the table of docs/reference.md)");
   sub->add_option("field", options.field, "One result, by its field name (default: all)");
   sub->add_option("-f,--format", options.format, "text (default) or markdown (all results)")
       ->check(CLI::IsMember({"text", "markdown"}));

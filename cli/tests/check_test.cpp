@@ -160,7 +160,7 @@ TEST(Explain, ReadmeTableIsTheToolsOwnOutput) {
   const RunResult table = corvane({"explain", "--format", "markdown"});
   ASSERT_EQ(table.status, 0);
   EXPECT_NE(readFile(CORVANE_README).find(table.out), std::string::npos)
-      << "README.md's results table differs from `corvane explain --format markdown`:\n"
+      << "docs/reference.md's results table differs from `corvane explain --format markdown`:\n"
       << table.out;
 }
 

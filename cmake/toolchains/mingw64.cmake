@@ -4,8 +4,8 @@
 #
 # The runtime DLLs (libstdc++, libgcc, winpthread) are found through WINEPATH, so host and
 # library share one C++ runtime, as the record's std::string requires. The wine prefix is
-# CORVANE_WINEPREFIX (default: wineprefix in the build folder); initialise it once with
-# `wineboot --init` before running tests in parallel. Debian's wine64 installs no `wine` on
+# CORVANE_WINEPREFIX (default: wineprefix in the build folder), which configuring makes
+# (cmake/CorvaneWinePrefix.cmake) before any test program runs. Debian's wine64 installs no `wine` on
 # PATH, hence /usr/lib/wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
