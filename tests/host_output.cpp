@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,39 @@ void require(bool condition, const char* what) {
 }
 
 bool unoriented() { return std::fwide(stdout, 0) == 0; }
+
+#if defined(__unix__)
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A host's own stream buffer: it keeps what std::wcout inserts (ASCII here) and writes it to
+// stdout's descriptor only when flushed.
+class DescriptorBuffer : public std::wstreambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      pending_ += static_cast<char>(traits_type::to_char_type(c));
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    const bool written = writeAll(STDOUT_FILENO, pending_);
+    pending_.clear();
+    return written ? 0 : -1;
+  }
+
+ private:
+  std::string pending_;
+};
+#endif
 
 void run(const std::string& mode) {
   if (mode == "printf-after") {
@@ -109,6 +143,22 @@ void run(const std::string& mode) {
     const std::streamsize width = std::wcout.width();
     std::wcout << std::noshowpos << L"width " << width << std::endl;
 #if defined(__unix__)
+  } else if (mode == "wide-exit" || mode == "unsynchronised-exit" || mode == "own-buffer-exit") {
+    // The line goes through std::wcout's buffer: stdout already wide, std::wcout on a buffer
+    // of its own, or on the host's buffer that writes to the descriptor when flushed. The host
+    // then writes to the descriptor itself and ends with _exit, which flushes nothing: the line
+    // arrives only if the call flushed it.
+    DescriptorBuffer own;
+    if (mode == "wide-exit") {
+      require(std::fwide(stdout, 1) > 0, "stdout did not become wide");
+    } else if (mode == "unsynchronised-exit") {
+      std::ios_base::sync_with_stdio(false);
+    } else {
+      std::wcout.rdbuf(&own);
+    }
+    reject();
+    require(writeAll(STDOUT_FILENO, "host write\n"), "the host's write failed");
+    _exit(0);
   } else if (mode == "full-disk") {
     // A failed write sets badbit, and throws if the host asked for that.
     const int full = open("/dev/full", O_WRONLY);

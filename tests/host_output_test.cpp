@@ -135,6 +135,10 @@ const Case kCases[] = {
      "width 0\n",
      true},
     {"full-disk", "", true},
+    // The host ends with _exit after a write of its own to the descriptor.
+    {"wide-exit", kLine + "host write\n", true},
+    {"unsynchronised-exit", kLine + "host write\n", true},
+    {"own-buffer-exit", kLine + "host write\n", true},
 };
 
 #if defined(__GLIBCXX__) && defined(__GLIBC__)

@@ -253,8 +253,8 @@ TEST(Batch, ManyShortRowsKeepTheirLineNumbers) {
 }
 
 TEST(Batch, WeightsReadAsTheNearestDouble) {
-  // Decimal weights of up to 17 digits, read as strtod reads them: the results must be those
-  // of the library called with that double.
+  // Decimal weights of up to 17 digits, read as strtod reads them: the weight written back
+  // must be that double, and the results those of the library called with it.
   std::mt19937 random(7);
   std::vector<std::string> weights = {"70",
                                       "70.",
@@ -263,12 +263,26 @@ TEST(Batch, WeightsReadAsTheNearestDouble) {
                                       "219.99999999999997",
                                       "1.00000000000001",
                                       "123.456789012345",
-                                      "0.000000000000001"};
+                                      "0.000000000000001",
+                                      // 16 digits: beyond 2^53 they are no exact double.
+                                      "9.999999999999999",
+                                      "99.99999999999999",
+                                      "0.999999999999999",
+                                      "219.9999999999999",
+                                      "9.007199254740993"};
   for (int i = 0; i < 3000; ++i) {
     char text[40];
     const int decimals = static_cast<int>(random() % 15);
     std::snprintf(text, sizeof text, "%.*f", decimals, 0.001 + (random() % 2199999) / 10000.0);
     weights.push_back(text);
+  }
+  // 16 and 17 digits in all, the whole part's among them, the last one not 0.
+  for (int digits : {16, 17}) {
+    for (int i = 0; i < 2000; ++i) {
+      std::string text = std::to_string(random() % 220) + ".";
+      while (text.size() < static_cast<std::size_t>(digits)) text += char('0' + random() % 10);
+      weights.push_back(text + char('1' + random() % 9));
+    }
   }
   std::string input = "weight,height,age,adc,sex\n";
   for (const std::string& w : weights) input += w + ",175,30,500,1\n";
@@ -278,6 +292,7 @@ TEST(Batch, WeightsReadAsTheNearestDouble) {
   ASSERT_EQ(rows.size(), weights.size());
   for (std::size_t i = 0; i < weights.size(); ++i) {
     const double weight = std::strtod(weights[i].c_str(), nullptr);
+    EXPECT_EQ(rows[i]["weight"].get<double>(), weight) << weights[i];
     std::unique_ptr<BodyfatResults> expected(getBodyfatResults(weight, 175, 30, 500, 1));
     EXPECT_EQ(rows[i]["bmi"], expected->bmi) << weights[i];
     EXPECT_EQ(rows[i]["fatMass"], expected->fatMass) << weights[i];
@@ -437,6 +452,35 @@ TEST(Batch, JsonLinesAreAlwaysUtf8) {
   // CSV has no encoding: the bytes go through as they came.
   const RunResult csv = corvane({"batch", writeTemp("utf8.csv", input), "-q"});
   EXPECT_NE(csv.out.find("\ncaf\xE9!,70,"), std::string::npos);
+}
+
+// Carried fields come back from a strict JSON reader as they went in: every control byte, a
+// quote, and backslashes whatever follows them (a raw one before a letter is invalid JSON,
+// before a backslash or "u0041" another text).
+TEST(Batch, JsonLinesEscapeWhatJsonMust) {
+  std::vector<std::string> notes;
+  for (int c = 0; c < 0x20; ++c) notes.push_back("a" + std::string(1, static_cast<char>(c)) + "b");
+  for (const char* note : {"\\", "c:\\d", "c:\\\\d", "end\\", "\\\"", "\\u0041", "\"", "\x7f"}) {
+    notes.push_back(note);
+  }
+  std::string input = "note,weight,height,age,adc,sex\n";
+  for (const std::string& note : notes) {
+    std::string quoted = "\"";
+    for (char c : note) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    input += quoted + "\",70,175,30,500,1\n";
+  }
+  const RunResult r = corvane({"batch", writeTemp("escapes.csv", input), "-f", "jsonl", "-q"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::size_t i = 0;
+  for (std::string line; std::getline(lines, line); ++i) {
+    ASSERT_LT(i, notes.size()) << line;
+    // nlohmann's parser is strict: a raw control byte or an unknown escape is an error.
+    const std::string shown = nlohmann::json(notes[i]).dump();
+    ASSERT_TRUE(nlohmann::json::accept(line)) << "the note " << shown << " gave " << line;
+    EXPECT_EQ(nlohmann::json::parse(line)["note"], notes[i]) << shown;
+  }
+  EXPECT_EQ(i, notes.size());
 }
 
 // A carried column named like one of the tool's own gets the prefix input., so no output name

@@ -164,6 +164,15 @@ TEST(Compute, BadInputsNameEachProblemAndWriteNothing) {
        65,
        {"height 99999999999999999999 is out of range", "age -99999999999999999999 is out"}},
       {{"70", "170", "30", "500", "99999999999999999999.0"}, 65, {"sex 99999999999999999999.0"}},
+      // 19 digits, one more than the quick reading of plain digits takes: 10^18 and 2^63 - 1
+      // fit 64 bits, 2^63 and 10^19 - 1 do not.
+      {{"70", "1000000000000000000", "9223372036854775807", "500", "1"},
+       65,
+       {"height 1000000000000000000 is out of range", "age 9223372036854775807 is out of range"}},
+      {{"70", "9223372036854775808", "30", "9999999999999999999", "9999999999999999999"},
+       65,
+       {"height 9223372036854775808 is out of range", "adc 9999999999999999999 is out of range",
+        "sex 9999999999999999999 is out of range"}},
       {{"nan", "170", "30", "500", "1"}, 64, {"weight \"nan\" is not a number"}},
       {{"-inf", "170", "30", "500", "1"}, 64, {"weight \"-inf\" is not a number"}},
       {{"0x46", "170", "30", "500", "1"}, 64, {"weight \"0x46\" is not a number"}},

@@ -366,7 +366,8 @@ static void check_format_row(unsigned flags) {
        8191},
       {1, 2, 3, 4, 5, 6, 7, 8, -8191, 10, -1, -10, 99, 100, 999, 1000},
   };
-  static const char delimiters[] = {',', ';', '\t', '|', '.', '"', '5'};
+  /* Texts hold '-' and digits under any separator: quoting for them must not depend on it. */
+  static const char delimiters[] = {',', ';', '\t', '|', '.', '"', '-', '0', '5', '9'};
   size_t g, d;
   for (g = 0; g < GOLDEN_COUNT + EXTRA; ++g) {
     int32_t values[CORVANE_RESULT_COUNT];
