@@ -4,13 +4,14 @@
 # tree, builds it, runs the fast tests and lists the mistakes no test caught (the survivors).
 # Not run by CI: a developer runs it to see whether a change has the tests it needs.
 #
-#   bash ci/mutants.sh [--preset NAME] [--keep] [--list] [NAME...]
+#   bash ci/mutants.sh [--preset NAME] [--keep] [--list] [--check] [NAME...]
 #
 #   NAME...        only these entries of the table (default: all)
 #   --preset NAME  the configure, build and test preset (default: release; its tests leave out
 #                  the labels exhaustive and slow)
 #   --keep         keep the scratch copy, with a log per mistake
 #   --list         print the table's entries and exit
+#   --check        only check that each entry's text is found once in the tree, build nothing
 # Environment: MUTANTS_JOBS (build jobs, 8), MUTANTS_TIMEOUT (seconds for one test run, 900).
 #
 # Exit status: 0 every mistake caught; 1 some survived; 2 errors of the table (a file or text
@@ -23,6 +24,7 @@ table="$root/ci/mutants.txt"
 preset=release
 keep=0
 list=0
+check_only=0
 jobs=${MUTANTS_JOBS:-8}
 limit=${MUTANTS_TIMEOUT:-900}
 picked=()
@@ -31,7 +33,8 @@ while (($#)); do
     --preset) preset=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --list) list=1; shift ;;
-    -h | --help) sed -n '3,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --check) check_only=1; shift ;;
+    -h | --help) sed -n '3,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "mutants.sh: unknown option $1" >&2; exit 64 ;;
     *) picked+=("$1"); shift ;;
   esac
@@ -129,6 +132,16 @@ for i in "${run[@]}"; do
   fi
 done
 
+if ((check_only)); then
+  echo "${#valid[@]} of ${#run[@]} entries found in the tree"
+  if ((${#table_errors[@]})); then
+    echo "table errors (update the entry in ci/mutants.txt)"
+    printf '  %s\n' "${table_errors[@]}"
+    exit 2
+  fi
+  exit 0
+fi
+
 # --- the scratch copy: the working tree as it is, uncommitted changes too, without builds
 # and ignored files.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-mutants.XXXXXX")
@@ -153,12 +166,14 @@ fast_tests() {
     status=$?
   return "$status"
 }
-# The tests that failed, from ctest's closing list.
+# The tests that failed, from ctest's closing list: the first three, and how many more.
 failed_tests() {
   awk '/The following tests FAILED:/ { on = 1; next }
-       on && /^[[:space:]]+[0-9]+ - / { sub(/^[[:space:]]+[0-9]+ - /, ""); sub(/ \([^)]*\)$/, "");
-                                        names = names (names ? ", " : "") $0 }
-       END { print names }' "$1"
+       on && /^[[:space:]]+[0-9]+ - / {
+         sub(/^[[:space:]]+[0-9]+ - /, ""); sub(/ \([^)]*\)$/, ""); sub(/  # GetParam.*/, "")
+         if (++n <= 3) names = names (n > 1 ? ", " : "") $0
+       }
+       END { print names (n > 3 ? " and " n - 3 " more" : "") }' "$1"
 }
 
 start=$SECONDS

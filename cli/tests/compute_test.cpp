@@ -114,6 +114,7 @@ TEST(Compute, AcceptedSpellingsOfTheInputs) {
       {{"-w", "70", "-H", "175", "-a", "30", "-i", "500", "-s", "Male"}, 70, 175, 30, 500, 1},
       {{"-w", "+70.0", "-H", "175.0", "-a", "30", "-i", "5e2x", "-s", "1"}, 0, 0, 0, 0, 0},
       {{"-w", "7e1", "-H", "175.00", "-a", "+30", "-i", "500", "-s", "1"}, 70, 175, 30, 500, 1},
+      {{"-w", ".5", "-H", "165", "-a", "30", "-i", "550", "-s", "2"}, 0.5, 165, 30, 550, 2},
       {{"--weight=220", "--height=1", "--age=120", "--adc=1000", "--sex=2"}, 220, 1, 120, 1000, 2},
   };
   for (const Case& c : cases) {
@@ -157,6 +158,11 @@ TEST(Compute, BadInputsNameEachProblemAndWriteNothing) {
        {"weight \"70kg\" is not a number", "sex \"x\" is not 1, 2, m, f, male or female",
         "height 300 is out of range"}},
       {{"", "170", "30", "500", "1"}, 64, {"weight \"\" is not a number"}},
+      // One sign only: "+-5" is no -5.
+      {{"+-5", "++170", "+-30", "500", "1"},
+       64,
+       {"weight \"+-5\" is not a number", "height \"++170\" is not a whole number",
+        "age \"+-30\" is not a whole number"}},
       // Numbers beyond what their type holds are out of range, not malformed.
       {{"1e999", "170", "30", "500", "1"}, 65, {"weight 1e999 is out of range"}},
       {{"1e-400", "170", "30", "500", "1"}, 65, {"weight 1e-400 is out of range"}},
