@@ -63,7 +63,7 @@ run() {
       local prefix=build/mingw64-install
       rm -rf "$prefix"
       cmake --install build/mingw64 --prefix "$prefix" >/dev/null
-      for f in bin/corvane.exe bin/Corvane.dll; do
+      for f in bin/corvane.exe bin/corvane_c.dll; do
         [ -f "$prefix/$f" ] || { echo "30-cross.sh: the mingw64 install lacks $f" >&2; exit 1; }
       done
       rm -rf "$prefix"

@@ -246,15 +246,13 @@ constexpr std::string_view kCarriedPrefix = "input.";
 // two values would be lost.
 bool clashesWithOutput(std::string_view name) {
   name = trimmedName(name);
-  for (const ResultField& field : kResultFields) {
-    if (equalsIgnoringCase(name, field.name)) return true;
-  }
+  if (findResult(name) < kResultCount) return true;
   for (const char* own : {"obesityLevel", "status", "detail"}) {
     if (equalsIgnoringCase(name, own)) return true;
   }
   // With --column weight=Gewicht, a column called weight is carried.
-  for (const char* input : kInputNames) {
-    if (equalsIgnoringCase(name, input)) return true;
+  for (int i = 0; i < kInputCount; ++i) {
+    if (equalsIgnoringCase(name, inputName(i))) return true;
   }
   return false;
 }
@@ -311,8 +309,8 @@ class RowWriter {
     }
     if (!json_) return;
     for (const std::string& name : carriedNames_) keys_.push_back(jsonKey(name));
-    for (const char* name : kInputNames) keys_.push_back(jsonKey(name));
-    for (const ResultField& field : kResultFields) keys_.push_back(jsonKey(field.name));
+    for (int i = 0; i < kInputCount; ++i) keys_.push_back(jsonKey(inputName(i)));
+    for (std::size_t r = 0; r < kResultCount; ++r) keys_.push_back(jsonKey(resultName(r)));
     keys_.push_back(jsonKey("obesityLevel"));
     keys_.push_back(jsonKey("status"));
     keys_.push_back(jsonKey("detail"));
@@ -323,8 +321,8 @@ class RowWriter {
     if (json_) return "";
     std::string out;
     for (const std::string& name : carriedNames_) column_(out, name);
-    for (const char* name : kInputNames) column_(out, name);
-    for (const ResultField& field : kResultFields) column_(out, field.name);
+    for (int i = 0; i < kInputCount; ++i) column_(out, inputName(i));
+    for (std::size_t r = 0; r < kResultCount; ++r) column_(out, resultName(r));
     column_(out, "obesityLevel");
     column_(out, "status");
     column_(out, "detail");
@@ -340,7 +338,7 @@ class RowWriter {
   // in CSV (doubled quotes).
   std::size_t rowBound() const {
     constexpr std::size_t kResultRoom = 16 * 24;  // each of the sixteen results is short
-    const std::size_t fields = layout_.carried.size() + kInputCount + kResultFields.size() + 3;
+    const std::size_t fields = layout_.carried.size() + kInputCount + kResultCount + 3;
     return keysSize_ + 3 * fields + kResultRoom + 64 + kReplacedNote.size();
   }
   std::size_t textGrowth() const { return json_ ? 6 : 2; }
@@ -716,6 +714,7 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     std::string_view detail = slow ? std::string_view(slow->detail) : std::string_view();
     const std::int32_t* values = nullptr;
     std::int32_t obesityLevel = 0;
+    std::string rejection;
     if (row.computed != ChunkRows::kNone) {
       if (!numbers && writer.usesNumbers()) {
         computed = rows.numbers(row.computed);
@@ -725,9 +724,10 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
         values = rows.values.data() + row.computed * CORVANE_RESULT_COUNT;
         obesityLevel = rows.obesityLevel[row.computed];
       } else {
-        // The library is the authority on what it accepts.
+        // The library is the authority on what it accepts, and names what it does not.
         status = Outcome::rejected;
-        detail = "rejected by the library";
+        rejection = describeRejection(rows.numbers(row.computed), rows.status[row.computed]);
+        detail = rejection;
         if (strict) {
           chunk.stopMessage = "line " + std::to_string(row.line) + ": rejected: " +
                               std::string(detail);

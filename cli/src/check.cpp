@@ -19,11 +19,11 @@
 namespace corvane::cli {
 namespace {
 
-constexpr std::size_t kObesity = kResultFields.size();  // the index after the sixteen texts
+constexpr std::size_t kObesity = kResultCount;  // the index after the sixteen texts
 
 struct Reported {
   std::size_t column;
-  std::size_t field;  // into kResultFields, or kObesity
+  std::size_t field;  // a result, or kObesity
 };
 
 struct FieldSummary {
@@ -35,7 +35,7 @@ struct FieldSummary {
 };
 
 const char* fieldName(std::size_t field) {
-  return field == kObesity ? "obesityLevel" : kResultFields[field].name;
+  return field == kObesity ? "obesityLevel" : resultName(field);
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -296,13 +296,13 @@ int runCheck(const CheckOptions& options) {
                     outcome.status == Outcome::rejected ? "rejected" : "invalid", outcome.detail});
         continue;
       }
-      const BodyfatResults& r = *outcome.record;
+      const corvane_record& r = outcome.record;
       for (const Reported& rep : reported) {
         if (rep.column >= record.fields.size()) continue;
         const std::string_view value = trimmed(record.fields[rep.column]);
         if (value.empty()) continue;  // not reported for this row
-        const std::string library = rep.field == kObesity ? std::to_string(r.obesityLevel)
-                                                          : r.*kResultFields[rep.field].member;
+        const std::string library =
+            rep.field == kObesity ? std::to_string(r.obesity_level) : std::string(r.text[rep.field]);
         FieldSummary& s = summary[rep.field];
         ++s.compared;
         // Under a locale the library writes its own separator ("17,700000"); the values are

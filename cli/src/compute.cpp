@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // compute.cpp - `corvane compute`: one measurement, as a table for people or JSON for programs.
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -26,46 +25,54 @@ std::string obesityText(int level) {
   return text;
 }
 
-std::string textView(const BodyfatResults& r) {
+std::string withUnit(std::string value, const char* unit) {
+  if (*unit) value = value + " " + unit;
+  return value;
+}
+
+std::string textView(const corvane_record& r) {
   std::string out = "Measurement\n";
   const std::string inputs[kInputCount] = {
-      shortestText(r.weight) + " kg", shortestText(r.height) + " cm",
-      std::to_string(r.age) + " years", std::to_string(r.adc),
+      withUnit(shortestText(r.weight), corvane_input_unit(CORVANE_WEIGHT)),
+      withUnit(shortestText(r.height), corvane_input_unit(CORVANE_HEIGHT)),
+      withUnit(std::to_string(r.age), corvane_input_unit(CORVANE_AGE)),
+      withUnit(std::to_string(r.adc), corvane_input_unit(CORVANE_ADC)),
       std::to_string(r.sex) + (r.sex == 1 ? " (male)" : " (female)")};
   for (int i = 0; i < kInputCount; ++i) {
     out += "  ";
-    appendPadded(out, kInputNames[i], 24);
+    appendPadded(out, inputName(i), 24);
     out += inputs[i];
     out += '\n';
   }
   out += "\nResults\n";
-  for (const ResultField& field : kResultFields) {
-    const std::string& text = r.*field.member;
+  for (std::size_t f = 0; f < kResultCount; ++f) {
+    const corvane_result result = static_cast<corvane_result>(f);
+    const std::string_view text = r.text[f];
     out += "  ";
-    appendPadded(out, field.label, 24);
-    std::string value(field.reduction == Reduction::whole ? text : shortFixedText(text));
-    if (*field.unit) value = value + " " + field.unit;
-    appendPadded(out, value, 16);
-    out += field.name;
+    appendPadded(out, corvane_result_title(result), 24);
+    std::string value(corvane_result_reduction(result) == CORVANE_WHOLE ? text
+                                                                         : shortFixedText(text));
+    appendPadded(out, withUnit(value, corvane_result_unit(result)), 16);
+    out += resultName(f);
     out += '\n';
   }
   out += "  ";
   appendPadded(out, "Obesity level", 24);
-  out += obesityText(r.obesityLevel);
+  out += obesityText(r.obesity_level);
   out += '\n';
   return out;
 }
 
-std::string jsonView(const BodyfatResults& r) {
+std::string jsonView(const corvane_record& r) {
   nlohmann::ordered_json json;
-  for (const ResultField& field : kResultFields) json[field.name] = r.*field.member;
-  json["obesityLevel"] = r.obesityLevel;
+  for (std::size_t f = 0; f < kResultCount; ++f) json[resultName(f)] = r.text[f];
+  json["obesityLevel"] = r.obesity_level;
   json["weight"] = r.weight;
   json["height"] = r.height;
   json["age"] = r.age;
   json["adc"] = r.adc;
   json["sex"] = r.sex;
-  json["corvaneVersion"] = CORVANE_VERSION_STRING;
+  json["corvaneVersion"] = corvane_version();
   return json.dump(2) + "\n";
 }
 
@@ -86,7 +93,7 @@ int runCompute(const ComputeOptions& options) {
   if (outcome.status != Outcome::ok) {
     throw Failure{exit_status::data, "measurement rejected: " + outcome.detail};
   }
-  writeStdout(options.format == "json" ? jsonView(*outcome.record) : textView(*outcome.record));
+  writeStdout(options.format == "json" ? jsonView(outcome.record) : textView(outcome.record));
   return exit_status::ok;
 }
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// explain.cpp - `corvane explain`: what each result means, from the table in results.cpp.
-#include <memory>
+// explain.cpp - `corvane explain`: what each result means, as the C interface describes it.
 #include <string>
 
 #include "commands.h"
@@ -11,9 +10,10 @@
 namespace corvane::cli {
 namespace {
 
-std::string agesText(const ResultField& field) {
-  if (field.computedFrom <= 1) return "computed at every age";
-  return "computed from age " + std::to_string(field.computedFrom) + "; " + field.belowValue +
+std::string agesText(corvane_result result) {
+  const int from = corvane_result_formula_from_age(result);
+  if (from <= 1) return "computed at every age";
+  return "computed from age " + std::to_string(from) + "; " + corvane_result_fixed_value(result) +
          " below that age";
 }
 
@@ -25,13 +25,15 @@ void appendLine(std::string& out, const char* key, const std::string& value) {
   out += '\n';
 }
 
-std::string explainField(const ResultField& field) {
-  std::string out = std::string(field.name) + " - " + field.label + "\n";
-  appendLine(out, "meaning", field.meaning);
-  appendLine(out, "unit", *field.unit ? field.unit : "none");
-  appendLine(out, "range", field.range);
-  appendLine(out, "reduction", reductionText(field.reduction));
-  appendLine(out, "ages", agesText(field));
+std::string explainField(std::size_t f) {
+  const corvane_result result = static_cast<corvane_result>(f);
+  const char* unit = corvane_result_unit(result);
+  std::string out = std::string(resultName(f)) + " - " + corvane_result_title(result) + "\n";
+  appendLine(out, "meaning", corvane_result_meaning(result));
+  appendLine(out, "unit", *unit ? unit : "none");
+  appendLine(out, "range", corvane_result_range(result));
+  appendLine(out, "reduction", reductionText(corvane_result_reduction(result)));
+  appendLine(out, "ages", agesText(result));
   return out;
 }
 
@@ -55,9 +57,12 @@ std::string markdownTable() {
   std::string out =
       "| Field | Meaning | Unit | Range | Reduction | Ages |\n"
       "|---|---|---|---|---|---|\n";
-  for (const ResultField& f : kResultFields) {
-    out += std::string("| `") + f.name + "` | " + f.meaning + " | " + (*f.unit ? f.unit : "-") +
-           " | " + f.range + " | " + reductionText(f.reduction) + " | " + agesText(f) + " |\n";
+  for (std::size_t f = 0; f < kResultCount; ++f) {
+    const corvane_result r = static_cast<corvane_result>(f);
+    const char* unit = corvane_result_unit(r);
+    out += std::string("| `") + resultName(f) + "` | " + corvane_result_meaning(r) + " | " +
+           (*unit ? unit : "-") + " | " + corvane_result_range(r) + " | " +
+           reductionText(corvane_result_reduction(r)) + " | " + agesText(r) + " |\n";
   }
   out += std::string("| `obesityLevel` | ") + kObesityMeaning + " | - | " + kObesityRange +
          " | a whole number | computed at every age |\n\nObesity levels, by the deviation d:\n\n";
@@ -76,15 +81,15 @@ int runExplain(const ExplainOptions& options) {
   }
   std::string out;
   if (options.field.empty()) {
-    for (const ResultField& field : kResultFields) out += explainField(field) + "\n";
+    for (std::size_t f = 0; f < kResultCount; ++f) out += explainField(f) + "\n";
     out += explainObesity();
   } else if (equalsIgnoringCase(options.field, "obesityLevel")) {
     out = explainObesity();
-  } else if (const ResultField* field = findResultField(options.field)) {
-    out = explainField(*field);
+  } else if (const std::size_t f = findResult(options.field); f < kResultCount) {
+    out = explainField(f);
   } else {
     std::string names;
-    for (const ResultField& f : kResultFields) names += std::string(" ") + f.name;
+    for (std::size_t r = 0; r < kResultCount; ++r) names += std::string(" ") + resultName(r);
     throw Failure{exit_status::usage, "no result called \"" + options.field +
                                           "\"; the results are:" + names + " obesityLevel"};
   }

@@ -14,9 +14,10 @@ Encoding InputOptions::encoding() const {
 }
 
 InputForm InputOptions::form(bool withResults) const {
-  std::vector<std::string> known(kInputNames, kInputNames + kInputCount);
+  std::vector<std::string> known;
+  for (int i = 0; i < kInputCount; ++i) known.emplace_back(inputName(i));
   if (withResults) {
-    for (const ResultField& field : kResultFields) known.emplace_back(field.name);
+    for (std::size_t r = 0; r < kResultCount; ++r) known.emplace_back(resultName(r));
     known.emplace_back("obesityLevel");
   }
   InputForm form;

@@ -92,9 +92,9 @@ bool tryLayout(const Record& header, const ColumnMap& columns, Layout& layout,
     const std::string_view name = trimmedName(header.fields[i]);
     bool input = false;
     for (int k = 0; k < kInputCount; ++k) {
-      if (!equalsIgnoringCase(name, columns.headerName(kInputNames[k]))) continue;
+      if (!equalsIgnoringCase(name, columns.headerName(inputName(k)))) continue;
       if (layout.inputColumn[k] != kMissing) {
-        problem = "line 1: the column " + std::string(columns.headerName(kInputNames[k])) +
+        problem = "line 1: the column " + std::string(columns.headerName(inputName(k))) +
                   " appears twice";
         return false;
       }
@@ -106,9 +106,9 @@ bool tryLayout(const Record& header, const ColumnMap& columns, Layout& layout,
   std::string missing;
   for (int k = 0; k < kInputCount; ++k) {
     if (layout.inputColumn[k] == kMissing) {
-      const std::string_view name = columns.headerName(kInputNames[k]);
+      const std::string_view name = columns.headerName(inputName(k));
       missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
-      if (name != kInputNames[k]) missing += std::string(" (for ") + kInputNames[k] + ")";
+      if (name != inputName(k)) missing += std::string(" (for ") + inputName(k) + ")";
     }
   }
   if (!missing.empty()) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // main.cpp - the corvane tool: its command line, the help texts and the exit statuses. The
-// tool is a host of the library like any other, through corvane.h only.
-#include <corvane.h>
+// tool is a host of the library like any other, through the C interface only.
+#include <corvane_c.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <exception>
 #include <iostream>
 #include <new>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,16 +28,6 @@
 
 namespace corvane::cli {
 namespace {
-
-// The library writes its diagnostic line for a rejected call to std::wcout. The tool reports
-// rejections itself, on standard error or in the status column, and checks the ranges before
-// each call, so the line must never land in the output: std::wcout writes into this sink,
-// which keeps no state of its own, should the library still reject a call.
-class NullWideBuffer : public std::wstreambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char_type*, std::streamsize n) override { return n; }
-};
 
 std::string compilerText() {
 #if defined(__clang__)
@@ -133,12 +122,15 @@ CLI::App* addComputeCommand(CLI::App& app, ComputeOptions& options) {
       "Exit status: 0 computed; 64 a bad option or an input that is not a number;\n"
       "65 an input outside its range (the message names each one and its range).");
   const char* shortNames[kInputCount] = {"-w,", "-H,", "-a,", "-i,", "-s,"};
-  const char* help[kInputCount] = {"Body weight in kg, greater than 0 and at most 220",
-                                   "Body height in cm, 1 to 270", "Age in years, 1 to 120",
-                                   "Raw impedance count of the scale, 1 to 1000",
-                                   "Sex: 1, 2, m, f, male or female"};
+  // The ranges in the library's words; the spellings of the sex are the tool's own.
+  const std::string help[kInputCount] = {
+      std::string("Body weight: ") + corvane_input_range(CORVANE_WEIGHT),
+      std::string("Body height: ") + corvane_input_range(CORVANE_HEIGHT),
+      std::string("Age: ") + corvane_input_range(CORVANE_AGE),
+      std::string("Raw impedance count of the scale: ") + corvane_input_range(CORVANE_ADC),
+      "Sex: 1, 2, m, f, male or female"};
   for (int i = 0; i < kInputCount; ++i) {
-    sub->add_option(std::string(shortNames[i]) + "--" + kInputNames[i], options.inputs[i], help[i])
+    sub->add_option(std::string(shortNames[i]) + "--" + inputName(i), options.inputs[i], help[i])
         ->required()
         ->allow_extra_args(false);
   }
@@ -261,9 +253,6 @@ std::vector<std::string> utf8Arguments() {
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
-  // Never destroyed: the standard streams are flushed after every static object of main's
-  // has gone, so a sink with static storage would be used after its end.
-  std::wcout.rdbuf(new NullWideBuffer);
   useBinaryStandardStreams();
 
   CLI::App app("corvane - body-composition results from the Corvane library", "corvane");
@@ -271,8 +260,9 @@ int main(int argc, char** argv) {
   // The same syntax everywhere: on Windows CLI11 would otherwise read a path such as
   // /data/scale.csv as an option.
   app.allow_windows_style_options(false);
+  // The tool's version, then the version of the library it runs with.
   app.set_version_flag("-V,--version", "corvane " CORVANE_VERSION_STRING " (Corvane library " +
-                                           std::string(CORVANE_VERSION_STRING) + ", " +
+                                           std::string(corvane_version()) + ", " +
                                            compilerText() + ", " + architectureText() + ")");
   app.footer(
       std::string("Examples:\n"

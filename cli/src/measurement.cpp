@@ -3,6 +3,7 @@
 #include "measurement.h"
 
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <charconv>
 #include <cmath>
@@ -20,8 +21,6 @@
 #include "results.h"
 
 namespace corvane::cli {
-
-const char* const kInputNames[kInputCount] = {"weight", "height", "age", "adc", "sex"};
 
 namespace {
 
@@ -206,14 +205,19 @@ std::string quoted(std::string_view text) {
   return q;
 }
 
-// The library's accepted ranges of the integer inputs (the weight's is not an integer one).
-constexpr std::int64_t kLowest[kInputCount] = {0, 1, 1, 1, 1};
-constexpr std::int64_t kHighest[kInputCount] = {0, 270, 120, 1000, 2};
+bool fitsInt32(std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
-bool weightInRange(double weight) { return weight > 0 && weight <= 220; }
-
-bool inRange(std::int64_t value, Input input) {
-  return value >= kLowest[input] && value <= kHighest[input];
+// A text of the library's: sized by a first call into a buffer of the usual size, written
+// again when it did not fit.
+template <typename Write>
+std::string libraryText(Write write) {
+  char buffer[256];
+  const std::size_t n = write(buffer, sizeof buffer);
+  if (n < sizeof buffer) return std::string(buffer, n);
+  std::string text(n + 1, '\0');
+  write(text.data(), text.size());
+  text.resize(n);
+  return text;
 }
 
 }  // namespace
@@ -234,7 +238,7 @@ std::string parseMeasurement(const std::string_view (&texts)[kInputCount], Measu
     out.parsed[i] = parseInteger(texts[i], *integers[i], &beyond);
     if (beyond) out.beyond[i] = trimmed(texts[i]);
     if (!out.parsed[i]) {
-      appendProblem(problems, std::string(kInputNames[i]) + " " + quoted(texts[i]) +
+      appendProblem(problems, std::string(inputName(i)) + " " + quoted(texts[i]) +
                                   " is not a whole number");
     }
   }
@@ -247,42 +251,88 @@ std::string parseMeasurement(const std::string_view (&texts)[kInputCount], Measu
   return problems;
 }
 
-const char* inputRangeText(Input input) {
-  switch (input) {
-    case kWeight:
-      return "greater than 0 and at most 220 kg";
-    case kHeight:
-      return "1 to 270 cm";
-    case kAge:
-      return "1 to 120 years";
-    case kAdc:
-      return "1 to 1000";
-    case kSex:
-      return "1 or 2, male or female";
-    case kInputCount:
-      break;
+unsigned rejectedInputs(const Measurement& m) {
+  // Inputs beyond their parameter's type are out of range by what they are; the others are
+  // the library's to judge. An input that did not parse is passed as 0 and its bit dropped.
+  unsigned beyond = 0;
+  unsigned judged = 0;
+  std::int32_t integers[kInputCount] = {};
+  for (int i = 0; i < kInputCount; ++i) {
+    if (!m.parsed[i]) continue;
+    const bool fits =
+        m.beyond[i].empty() && (i == kWeight || fitsInt32(m.integer(static_cast<Input>(i))));
+    if (!fits) {
+      beyond |= 1u << i;
+      continue;
+    }
+    judged |= 1u << i;
+    if (i != kWeight) integers[i] = static_cast<std::int32_t>(m.integer(static_cast<Input>(i)));
   }
-  return "";
+  const double weight = judged & (1u << kWeight) ? m.weight : 0.0;
+  const unsigned status = corvane_compute(weight, integers[kHeight], integers[kAge],
+                                          integers[kAdc], integers[kSex], 0, nullptr);
+  return (status & judged) | beyond;
+}
+
+namespace {
+
+// Whether every input parsed and fits its parameter's type.
+bool fitsParameters(const Measurement& m) {
+  for (int i = 0; i < kInputCount; ++i) {
+    if (!m.parsed[i] || !m.beyond[i].empty()) return false;
+    if (i != kWeight && !fitsInt32(m.integer(static_cast<Input>(i)))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string describeRejection(const Measurement& m, unsigned status) {
+  const auto whole = [&](int i) {
+    return static_cast<std::int32_t>(fitsInt32(m.integer(static_cast<Input>(i)))
+                                         ? m.integer(static_cast<Input>(i))
+                                         : 0);
+  };
+  const auto sentence = [&](unsigned bits) {
+    return libraryText([&](char* buffer, std::size_t size) {
+      return corvane_describe_rejection(bits, m.weight, whole(kHeight), whole(kAge), whole(kAdc),
+                                        whole(kSex), buffer, size);
+    });
+  };
+  bool anyBeyond = false;
+  for (int i = 0; i < kInputCount; ++i) {
+    if (!(status & (1u << i))) continue;
+    anyBeyond = anyBeyond || !m.beyond[i].empty() ||
+                (i != kWeight && !fitsInt32(m.integer(static_cast<Input>(i))));
+  }
+  if (!anyBeyond) return sentence(status);
+  // A value the parameter cannot hold is named by its text, input by input, in the order and
+  // with the joins of the library's sentence.
+  std::string problems;
+  for (int i = 0; i < kInputCount; ++i) {
+    if (!(status & (1u << i))) continue;
+    std::string problem;
+    const bool fits =
+        m.beyond[i].empty() && (i == kWeight || fitsInt32(m.integer(static_cast<Input>(i))));
+    if (fits) {
+      problem = sentence(1u << i);
+    } else {
+      const std::string value = !m.beyond[i].empty()
+                                    ? std::string(m.beyond[i])
+                                    : std::to_string(m.integer(static_cast<Input>(i)));
+      problem = libraryText([&](char* buffer, std::size_t size) {
+        return corvane_describe_rejected_input(static_cast<corvane_input>(i), value.c_str(),
+                                               buffer, size);
+      });
+    }
+    appendProblem(problems, problem);
+  }
+  return problems;
 }
 
 std::string rangeProblems(const Measurement& m) {
-  std::string problems;
-  if (m.parsed[kWeight] && !weightInRange(m.weight)) {
-    const std::string text =
-        m.beyond[kWeight].empty() ? shortestText(m.weight) : std::string(m.beyond[kWeight]);
-    appendProblem(problems, "weight " + text + " is out of range (" +
-                                inputRangeText(kWeight) + ")");
-  }
-  const std::int64_t values[] = {0, m.height, m.age, m.adc, m.sex};
-  for (int i = kHeight; i <= kSex; ++i) {
-    if (m.parsed[i] && !inRange(values[i], Input(i))) {
-      const std::string text =
-          m.beyond[i].empty() ? std::to_string(values[i]) : std::string(m.beyond[i]);
-      appendProblem(problems, std::string(kInputNames[i]) + " " + text +
-                                  " is out of range (" + inputRangeText(Input(i)) + ")");
-    }
-  }
-  return problems;
+  const unsigned status = rejectedInputs(m);
+  return status == 0 ? std::string() : describeRejection(m, status);
 }
 
 bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& m) {
@@ -294,30 +344,23 @@ bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& 
   const bool age = parseDigits(texts[kAge], m.age) || parseInteger(texts[kAge], m.age);
   const bool adc = parseDigits(texts[kAdc], m.adc) || parseInteger(texts[kAdc], m.adc);
   const bool sex = parseDigits(texts[kSex], m.sex) || parseSex(texts[kSex], m.sex);
-  return weight && height && age && adc && sex && weightInRange(m.weight) &&
-         inRange(m.height, kHeight) && inRange(m.age, kAge) && inRange(m.adc, kAdc) &&
-         inRange(m.sex, kSex);
-}
-
-BodyfatResults* callLibrary(const Measurement& m) {
-  return getBodyfatResults(m.weight, static_cast<std::int32_t>(m.height),
-                           static_cast<std::int32_t>(m.age), static_cast<std::int32_t>(m.adc),
-                           static_cast<std::int32_t>(m.sex));
+  return weight && height && age && adc && sex && fitsInt32(m.height) && fitsInt32(m.age) &&
+         fitsInt32(m.adc) && fitsInt32(m.sex);
 }
 
 Outcome evaluate(const Measurement& m) {
   Outcome outcome;
-  outcome.detail = rangeProblems(m);
-  if (!outcome.detail.empty()) {
-    outcome.status = Outcome::rejected;
-    return outcome;
+  unsigned status = 0;
+  if (fitsParameters(m)) {
+    status = corvane_compute(m.weight, static_cast<std::int32_t>(m.height),
+                             static_cast<std::int32_t>(m.age), static_cast<std::int32_t>(m.adc),
+                             static_cast<std::int32_t>(m.sex), 0, &outcome.record);
+  } else {
+    status = rejectedInputs(m);
   }
-  outcome.record.reset(callLibrary(m));
-  if (outcome.record->sex == 0) {
-    // The library is the authority; its diagnostic line went to the tool's null sink.
+  if (status != 0) {
     outcome.status = Outcome::rejected;
-    outcome.detail = "rejected by the library";
-    outcome.record.reset();
+    outcome.detail = describeRejection(m, status);
     return outcome;
   }
   outcome.status = Outcome::ok;

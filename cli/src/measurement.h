@@ -3,18 +3,27 @@
 #ifndef CORVANE_CLI_MEASUREMENT_H
 #define CORVANE_CLI_MEASUREMENT_H
 
-#include <corvane.h>
+#include <corvane_c.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace corvane::cli {
 
-enum Input { kWeight, kHeight, kAge, kAdc, kSex, kInputCount };
+enum Input {
+  kWeight = CORVANE_WEIGHT,
+  kHeight = CORVANE_HEIGHT,
+  kAge = CORVANE_AGE,
+  kAdc = CORVANE_ADC,
+  kSex = CORVANE_SEX,
+  kInputCount = CORVANE_INPUT_COUNT
+};
 
-extern const char* const kInputNames[kInputCount];  // "weight", "height", ...
+// "weight", "height", ...: the library's names, which are also the tool's column names.
+inline const char* inputName(int input) {
+  return corvane_input_name(static_cast<corvane_input>(input));
+}
 
 struct Measurement {
   double weight = 0;
@@ -42,27 +51,31 @@ std::string_view withDecimalPoint(std::string_view text, std::string& buffer);
 // input named ("weight \"70kg\" is not a number; sex \"x\" is not ...").
 std::string parseMeasurement(const std::string_view (&texts)[kInputCount], Measurement& out);
 
-// "" when every parsed input is in the library's accepted range; otherwise each one that is
-// not, with its range ("height 300 is out of range (1 to 270 cm)").
-std::string rangeProblems(const Measurement& m);
+// The status bits, as corvane_compute returns them, of the parsed inputs the library does not
+// accept, those beyond the type of its parameter (1e999, 99999999999) included. 0 when every
+// parsed input is accepted.
+unsigned rejectedInputs(const Measurement& m);
 
-// The accepted ranges, for help texts.
-const char* inputRangeText(Input input);
+// The library's sentence for the inputs of m whose bits are in status ("height 300 is out of
+// range (1 to 270 cm)"); those beyond a parameter's type are named by their text.
+std::string describeRejection(const Measurement& m, unsigned status);
+
+// "" when every parsed input is accepted; otherwise the library's sentence for those that are
+// not.
+std::string rangeProblems(const Measurement& m);
 
 struct Outcome {
   enum Status { ok, rejected, invalid } status = invalid;
-  std::unique_ptr<BodyfatResults> record;  // set when ok
-  std::string detail;                      // why, when not ok
+  corvane_record record;  // computed when ok
+  std::string detail;     // why, when not ok
 };
 
-// The quick test of the usual row: true when all five texts parse and are in range, with m
-// filled; no message is built. evaluate says what is wrong when it is false.
+// The quick test of the usual row: true when all five texts parse and fit the library's
+// parameters, with m filled; no message is built. Whether the library accepts them is its
+// own call's status.
 bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& m);
 
-// getBodyfatResults for a parsed measurement in range; the caller owns the record.
-BodyfatResults* callLibrary(const Measurement& m);
-
-// Parse, check, and call getBodyfatResults for inputs in range.
+// Parse, check, and compute through the C interface.
 Outcome evaluate(const std::string_view (&texts)[kInputCount]);
 Outcome evaluate(const Measurement& m);
 

@@ -1,55 +1,48 @@
 // SPDX-License-Identifier: MIT
-// results.h - what each field of the record means: the one table behind the text view, the
-// column names, the comparisons of `check` and the whole of `explain`.
+// results.h - the sixteen results as the C interface describes them: their names for columns,
+// keys and options, and the forms the tool shows their texts in. No fact of the model is kept
+// here; each comes from corvane_c.h.
 #ifndef CORVANE_CLI_RESULTS_H
 #define CORVANE_CLI_RESULTS_H
 
-#include <corvane.h>
+#include <corvane_c.h>
 
-#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace corvane::cli {
 
-enum class Reduction { truncated, rounded, whole };
+constexpr std::size_t kResultCount = CORVANE_RESULT_COUNT;
 
-struct ResultField {
-  const char* name;  // the record's field name, also the CSV column and JSON key
-  std::string BodyfatResults::*member;
-  const char* label;  // short, for the text view
-  const char* unit;   // "" when the value has none
-  const char* meaning;
-  const char* range;
-  Reduction reduction;
-  int computedFrom;        // the age the formula starts at; 1 when it applies at every age
-  const char* belowValue;  // the fixed value below computedFrom ("" when computedFrom is 1)
-};
+// The C++ record's field name of result r ("fatPercent"), also its CSV column and JSON key.
+inline const char* resultName(std::size_t r) {
+  return corvane_result_name(static_cast<corvane_result>(r));
+}
 
-extern const std::array<ResultField, 16> kResultFields;
-
-struct ObesityBand {
-  int level;
-  const char* condition;  // on the deviation d from the standard weight, in percent
-  const char* meaning;
-};
-
-extern const std::array<ObesityBand, 5> kObesityBands;
-extern const char* const kObesityMeaning;
-extern const char* const kObesityRange;
-
-// The field called name (exact or case-insensitive), or null.
-const ResultField* findResultField(std::string_view name);
+// The result called name (exact or case-insensitive), or kResultCount.
+std::size_t findResult(std::string_view name);
 
 // A fixed text with its five trailing zeros dropped ("17.700000" -> "17.7"). Lossless: every
 // fixed text of the library is a whole number of tenths.
 std::string_view shortFixedText(std::string_view text);
 
 // "rounded to one decimal", "truncated to one decimal" or "a whole number".
-const char* reductionText(Reduction reduction);
+const char* reductionText(corvane_reduction reduction);
 
-// The decimal separator of the library's fixed texts: that of the numeric locale in effect.
+// The decimal separator of the library's fixed texts under the numeric locale in effect, as
+// the library itself writes it: read once, on the main thread, after the locale is set.
 std::string libraryDecimalSeparator();
+
+// The obesity level's classes, which the C interface names only in its header's comment.
+struct ObesityBand {
+  int level;
+  const char* condition;  // on the deviation d from the standard weight, in percent
+  const char* meaning;
+};
+extern const ObesityBand kObesityBands[5];
+extern const char* const kObesityMeaning;
+extern const char* const kObesityRange;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
