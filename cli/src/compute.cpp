@@ -5,8 +5,9 @@
 
 #include "commands.h"
 #include "exit_status.h"
-#include "io.h"
+#include "files.h"
 #include "measurement.h"
+#include "numbers.h"
 #include "results.h"
 
 namespace corvane::cli {
@@ -51,7 +52,7 @@ std::string textView(const corvane_record& r) {
     out += "  ";
     appendPadded(out, corvane_result_title(result), 24);
     std::string value(corvane_result_reduction(result) == CORVANE_WHOLE ? text
-                                                                         : shortFixedText(text));
+                                                                        : shortFixedText(text));
     appendPadded(out, withUnit(value, corvane_result_unit(result)), 16);
     out += resultName(f);
     out += '\n';

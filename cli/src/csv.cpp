@@ -6,11 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 
+#include "bytes.h"
 #include "exit_status.h"
-#include "io.h"
+#include "platform.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -136,7 +137,7 @@ void ChunkReader::putBack(std::string& data, std::uint64_t firstLine) {
 void ChunkReader::readInto(std::string& buffer, std::size_t size) {
   const std::size_t old = buffer.size();
   buffer.resize(old + size);
-  const long long n = readSome(fd_, &buffer[old], size);
+  const long long n = platform::readSome(fd_, &buffer[old], size);
   if (n < 0) {
     const int error = errno;
     buffer.resize(old);
@@ -402,17 +403,22 @@ bool needsCsvQuotes(std::string_view value, char delimiter) {
   return false;
 }
 
-void appendCsvField(std::string& out, std::string_view value, char delimiter) {
-  if (!needsCsvQuotes(value, delimiter)) {
-    out.append(value);
-    return;
-  }
-  out += '"';
+char* putCsvField(char* out, std::string_view value, char delimiter) {
+  if (!needsCsvQuotes(value, delimiter)) return put(out, value);
+  *out++ = '"';
   for (char c : value) {
-    if (c == '"') out += '"';
-    out += c;
+    if (c == '"') *out++ = '"';
+    *out++ = c;
   }
-  out += '"';
+  *out++ = '"';
+  return out;
+}
+
+void appendCsvField(std::string& out, std::string_view value, char delimiter) {
+  const std::size_t size = out.size();
+  out.resize(size + 2 * value.size() + 2);
+  char* end = putCsvField(out.data() + size, value, delimiter);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void skipByteOrderMark(std::string& data) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// csv.h - RFC 4180 input in chunks of whole records, and the quoting of output fields.
+// csv.h - RFC 4180 input in chunks of whole records, and the one writer of a field.
 #ifndef CORVANE_CLI_CSV_H
 #define CORVANE_CLI_CSV_H
 
@@ -106,7 +106,11 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char
 // Whether value must be quoted as a CSV field: it holds the delimiter, a quote or a line break.
 bool needsCsvQuotes(std::string_view value, char delimiter = ',');
 
-// Appends value as one CSV field, quoted when needsCsvQuotes says so.
+// Writes value as one CSV field at out, quoted (with its quotes doubled) when needsCsvQuotes
+// says so: at most 2 * value.size() + 2 bytes. Returns the end.
+char* putCsvField(char* out, std::string_view value, char delimiter = ',');
+
+// Appends value as one CSV field, as putCsvField writes it.
 void appendCsvField(std::string& out, std::string_view value, char delimiter = ',');
 
 // Removes a UTF-8 byte order mark, which spreadsheets put before the header.

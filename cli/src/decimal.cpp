@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "measurement.h"
+#include "numbers.h"
 
 namespace corvane::cli {
 namespace {

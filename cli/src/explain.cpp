@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "exit_status.h"
-#include "io.h"
+#include "files.h"
 #include "results.h"
 
 namespace corvane::cli {

@@ -173,8 +173,8 @@ Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& 
       throw Failure{exit_status::data, "the input has no header row"};
     }
     if (reader.oversized()) {
-      throw Failure{exit_status::data, "line " + std::to_string(firstLine) +
-                                           ": the header is longer than 16 MiB"};
+      throw Failure{exit_status::data,
+                    "line " + std::to_string(firstLine) + ": the header is longer than 16 MiB"};
     }
     if (atStart) skipByteOrderMark(first);
     atStart = false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// measurement.h - the five inputs as text: parsing, range checks, and one call of the library.
+// measurement.h - the five inputs as text: read, judged by the library, computed through it.
 #ifndef CORVANE_CLI_MEASUREMENT_H
 #define CORVANE_CLI_MEASUREMENT_H
 
@@ -78,18 +78,6 @@ bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& 
 // Parse, check, and compute through the C interface.
 Outcome evaluate(const std::string_view (&texts)[kInputCount]);
 Outcome evaluate(const Measurement& m);
-
-// A finite number in decimal or exponent notation, nothing else: "17.7", "17.700000",
-// "1.77e1", "+3"; blanks around it are ignored; "nan", "inf" and "70kg" are not numbers.
-bool parseNumber(std::string_view text, double& out);
-
-// The double nearest to the decimal text [first, last), which it must fill: from_chars, or
-// strtod in the C locale where the standard library lacks it for double (libc++ before 17).
-// False for a hexadecimal form, a value out of range, or text left over.
-bool readDouble(const char* first, const char* last, double& out);
-
-// The shortest text that reads back as the same double ("70", "0.1", "1e-05").
-std::string shortestText(double value);
 
 }  // namespace corvane::cli
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// io.h - opening the input and output files, and writes whose failure is never ignored.
-#ifndef CORVANE_CLI_IO_H
-#define CORVANE_CLI_IO_H
+// files.h - the input and output files of a command, and writes whose failure is never
+// ignored; built on the platform interface.
+#ifndef CORVANE_CLI_FILES_H
+#define CORVANE_CLI_FILES_H
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,21 +60,6 @@ void refuseOutputOverInput(const std::string& outputPath, int inputFd);
 // Writes text to standard output and fails loudly (for example on /dev/full).
 void writeStdout(std::string_view text);
 
-// Text from the input, made safe to print on a terminal: control characters (C0, DEL and the
-// C1 range in UTF-8) become \n, \r, \t or \xHH, so no cell can move the cursor, clear the
-// screen or fake a line of the report. Backslashes stay, for Windows paths.
-std::string printable(std::string_view text);
-
-// One read of at most size bytes, retried on EINTR, and waited for on a non-blocking input (a
-// shell may hand one on as standard input): the count, 0 at the end, -1 with errno.
-long long readSome(int fd, char* buffer, std::size_t size);
-
-// Windows opens the standard streams in text mode, which would write CRLF line ends; a no-op
-// elsewhere.
-void useBinaryStandardStreams();
-
-bool isTerminal(int fd);
-
 }  // namespace corvane::cli
 
-#endif  // CORVANE_CLI_IO_H
+#endif  // CORVANE_CLI_FILES_H

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// files.cpp - plain file descriptors: the batch writer needs no stdio buffering of its own.
+#include "files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "exit_status.h"
+#include "platform.h"
+
+namespace corvane::cli {
+namespace {
+
+[[noreturn]] void failWriting(int error) {
+  throw Failure{exit_status::ioError,
+                std::string("cannot write the output: ") + std::strerror(error)};
+}
+
+[[noreturn]] void failCreating(const std::string& path, int error) {
+  throw Failure{exit_status::cantCreate, "cannot create " + path + ": " + std::strerror(error)};
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long long n = platform::writeSome(fd, bytes.data(), bytes.size());
+    if (n < 0) failWriting(errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool isStdout(const std::string& path) { return path.empty() || path == "-"; }
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) {
+  if (path != "-") {
+    fd_ = platform::openForReading(path);
+    if (fd_ < 0) {
+      throw Failure{exit_status::noInput, "cannot open " + path + ": " + std::strerror(errno)};
+    }
+  }
+  if (platform::kindOf(fd_, &size_) == platform::Kind::folder) {
+    if (fd_ != 0) platform::closeFile(fd_);
+    throw Failure{exit_status::noInput, "cannot open " + (path == "-" ? "standard input" : path) +
+                                            ": " + std::strerror(EISDIR)};
+  }
+}
+
+InputFile::~InputFile() {
+  if (fd_ != 0) platform::closeFile(fd_);
+}
+
+OutputFile::OutputFile(const std::string& given) : path_(given) {
+  if (isStdout(given)) return;
+  // Renaming over a symbolic link would replace the link, not the file it names: the results
+  // go beside and over the file itself.
+  path_ = platform::linkTarget(given);
+  const std::string& path = path_;
+  const platform::Kind kind = platform::kindOf(path);
+  if (kind == platform::Kind::folder) failCreating(path, EISDIR);
+  if (kind == platform::Kind::other) {
+    fd_ = platform::openForWriting(path);
+    if (fd_ < 0) failCreating(path, errno);
+    owned_ = true;
+    return;
+  }
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::random_device device;
+  std::mt19937_64 random(
+      (static_cast<std::uint64_t>(device()) << 32) ^ platform::processId() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = folder + "." + name + ".";
+    for (int i = 0; i < 8; ++i) temporary += kLetters[random() % 36];
+    platform::SignalsHeld held;
+    fd_ = platform::createNew(temporary);
+    if (fd_ < 0) {
+      if (errno == EEXIST) continue;
+      failCreating(path, errno);
+    }
+    owned_ = true;
+    temporary_ = temporary;
+    reserving_ = true;
+    if (!platform::watchTemporary(temporary)) failCreating(path, ENAMETOOLONG);
+    // The results replace the old file's contents, not its permissions: a results file kept
+    // private (0600: these are health data) must not become readable by everyone.
+    if (kind == platform::Kind::regular) platform::keepPermissions(fd_, path);
+    return;
+  }
+  failCreating(path, EEXIST);
+}
+
+OutputFile::~OutputFile() {
+  if (!owned_) return;
+  platform::closeFile(fd_);
+  if (temporary_.empty()) return;
+  platform::SignalsHeld held;
+  platform::removeFile(temporary_);
+  platform::forgetTemporary();
+}
+
+void OutputFile::write(std::string_view bytes) {
+  if (reserving_ && written_ + bytes.size() > reserved_) {
+    // Past the file's end, so its size and contents stay what the writes make them. Where the
+    // file system cannot reserve (or has no room), the writes go on as they would without.
+    constexpr std::uint64_t kStep = 16u << 20;
+    const std::uint64_t length = std::max<std::uint64_t>(kStep, bytes.size());
+    asked_ = true;
+    if (platform::reserve(fd_, reserved_, length)) {
+      reserved_ += length;
+    } else {
+      reserving_ = false;
+    }
+  }
+  written_ += bytes.size();
+  writeAll(fd_, bytes);
+}
+
+void OutputFile::commit() {
+  if (!owned_) return;
+  owned_ = false;
+  // Gives back the reserved blocks past the end, those of a reservation that failed part way
+  // too. Should it fail, the file is still whole and only holds some unused blocks, which is
+  // no reason to fail the run.
+  if (asked_) platform::truncate(fd_, written_);
+  const int closed = platform::closeFile(fd_);
+  const int error = errno;
+  if (temporary_.empty()) {
+    if (closed != 0) failWriting(error);
+    return;
+  }
+  platform::SignalsHeld held;
+  platform::forgetTemporary();
+  if (closed != 0) {
+    platform::removeFile(temporary_);
+    failWriting(error);
+  }
+  if (!platform::replaceFile(temporary_, path_)) {
+    const int renameError = errno;
+    platform::removeFile(temporary_);
+    failCreating(path_, renameError);
+  }
+}
+
+void refuseOutputOverInput(const std::string& outputPath, int inputFd) {
+  const bool toStdout = isStdout(outputPath);
+  const bool same =
+      toStdout ? platform::sameFile(1, inputFd) : platform::sameFile(outputPath, inputFd);
+  if (!same) return;
+  throw Failure{exit_status::usage, toStdout ? std::string("the standard output is the input file")
+                                             : "the output " + outputPath + " is the input file"};
+}
+
+void writeStdout(std::string_view text) { writeAll(1, text); }
+
+}  // namespace corvane::cli

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// numbers.cpp - strict number parsing: a partial parse, "nan" or "inf" is never a number.
+#include "numbers.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <system_error>
+
+// libc++ before 17 has no from_chars for double; strtod in the C locale stands in there.
+#if !defined(__cpp_lib_to_chars)
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
+
+namespace corvane::cli {
+namespace {
+
+// A leading "+" is accepted; from_chars only takes "-".
+std::string_view withoutPlus(std::string_view text) {
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+  return text;
+}
+
+// beyond, when given, is set for a whole number too large for 64 bits, which is then read as
+// the largest (or smallest) one: out of range, not malformed.
+bool parseInteger(std::string_view text, std::int64_t& out, bool* beyond) {
+  if (parseDigits(text, out)) return true;
+  text = withoutPlus(trimmed(text));
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  if (ec == std::errc::result_out_of_range && beyond && ptr != text.data()) {
+    *beyond = true;
+    out = text[0] == '-' ? INT64_MIN : INT64_MAX;
+  } else if (ec != std::errc() || ptr == text.data()) {
+    return false;
+  }
+  if (ptr != end && *ptr == '.') {
+    ++ptr;
+    while (ptr != end && *ptr == '0') ++ptr;
+  }
+  return ptr == end;
+}
+
+// A number in the notation parseNumber takes, but beyond a double's range: 1e999, or 1e-400,
+// which would read as 0. Sets out to the infinity or zero of its sign.
+bool parseBeyondDouble(std::string_view text, double& out) {
+  text = withoutPlus(trimmed(text));
+  const bool negative = !text.empty() && text[0] == '-';
+  // Digits with at most one point, then an exponent: the form of a number.
+  std::size_t i = negative ? 1 : 0, digits = 0;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
+    digits += text[i] != '.';
+    ++i;
+  }
+  const std::string_view mantissa = text.substr(negative ? 1 : 0, i - (negative ? 1 : 0));
+  if (digits == 0 || mantissa.find('.') != mantissa.rfind('.')) return false;
+  if (i == text.size() || (text[i] != 'e' && text[i] != 'E')) return false;
+  std::size_t e = ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  double value = 0;
+  if (readDouble(text.data(), text.data() + text.size(), value)) return false;
+  out = text[e] == '-' ? 0.0 : HUGE_VAL;
+  if (negative) out = -out;
+  return true;
+}
+
+}  // namespace
+
+#if defined(__cpp_lib_to_chars)
+bool readDouble(const char* first, const char* last, double& out) {
+  auto [ptr, ec] = std::from_chars(first, last, out);
+  return ec == std::errc() && ptr == last;
+}
+#else
+bool readDouble(const char* first, const char* last, double& out) {
+  for (const char* p = first; p != last; ++p) {
+    if (*p == 'x' || *p == 'X') return false;
+  }
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::string text(first, last);
+  char* end = nullptr;
+  errno = 0;
+  out = strtod_l(text.c_str(), &end, c);
+  // strtod also flags a subnormal result, which from_chars returns as it is.
+  if (errno == ERANGE && (out == 0 || std::isinf(out))) return false;
+  return end == text.c_str() + text.size();
+}
+#endif
+
+bool parseNumber(std::string_view text, double& out) {
+  if (parseShortDecimal(text, out)) return true;
+  text = withoutPlus(trimmed(text));
+  if (text.empty()) return false;
+  // from_chars takes "nan" and "inf"; a measurement never is either.
+  const char c = text[0] == '-' ? (text.size() > 1 ? text[1] : '\0') : text[0];
+  if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  return readDouble(text.data(), text.data() + text.size(), out) && std::isfinite(out);
+}
+
+Reading readDecimal(std::string_view text, double& value) {
+  if (parseNumber(text, value)) return Reading::number;
+  if (parseBeyondDouble(text, value)) return Reading::outOfRange;
+  return Reading::notANumber;
+}
+
+Reading readWhole(std::string_view text, std::int64_t& value) {
+  bool beyond = false;
+  if (!parseInteger(text, value, &beyond)) return Reading::notANumber;
+  return beyond ? Reading::outOfRange : Reading::number;
+}
+
+std::string shortestText(double value) {
+  char buffer[32];
+  auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, ec == std::errc() ? ptr : buffer);
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// platform.h - everything the tool asks of the operating system, behind one small interface:
+// files by path and descriptor, their identity, the temporary output's removal on a signal,
+// terminals, the command line's arguments. platform_posix.cpp and platform_windows.cpp
+// implement it; nothing else in the tool includes an operating-system header. Paths are UTF-8.
+#ifndef CORVANE_CLI_PLATFORM_H
+#define CORVANE_CLI_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane::cli::platform {
+
+// Each returns a descriptor, or -1 with errno set.
+int openForReading(const std::string& path);
+int openForWriting(const std::string& path);  // an existing file, written in place
+int createNew(const std::string& path);       // never an existing one; 0666 and the umask
+int closeFile(int fd);                        // 0, or -1 with errno (NFS, quotas)
+int removeFile(const std::string& path);
+// Renames from over to, replacing it; false with errno.
+bool replaceFile(const std::string& from, const std::string& to);
+
+enum class Kind { none, regular, folder, other };
+Kind kindOf(const std::string& path);  // the file a path names, through symbolic links
+Kind kindOf(int fd, long long* size);  // size is set for a regular file, else -1
+
+// The file a symbolic link names, as an absolute path; path itself when it is none.
+std::string linkTarget(const std::string& path);
+// Gives fd the permission bits of the existing file at path (POSIX; nothing on Windows).
+void keepPermissions(int fd, const std::string& path);
+
+// Whether both are open on the same regular disk file.
+bool sameFile(int fd, int otherFd);
+bool sameFile(const std::string& path, int fd);
+
+// One read of at most size bytes, retried on EINTR, and waited for on a non-blocking input (a
+// shell may hand one on as standard input): the count, 0 at the end, -1 with errno.
+long long readSome(int fd, char* buffer, std::size_t size);
+// One write of at most size bytes: the count written, or -1 with errno (never EINTR).
+long long writeSome(int fd, const char* bytes, std::size_t size);
+// Reserves length bytes of blocks from offset on, past the end, leaving the size as it is
+// (Linux; false where it cannot be done, and then nothing was reserved).
+bool reserve(int fd, std::uint64_t offset, std::uint64_t length);
+void truncate(int fd, std::uint64_t size);  // gives back blocks past size; errors ignored
+
+// The temporary output file, removed by the handlers of the signals that end a run (SIGINT,
+// SIGTERM, SIGHUP; Ctrl-C on Windows). False when the name is too long to keep.
+bool watchTemporary(const std::string& path);
+void forgetTemporary();
+
+// Those signals held off while it lives, so the handler never sees a half-written name nor
+// removes a file that is already in place.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  alignas(16) unsigned char saved_[256];
+};
+
+bool isTerminal(int fd);
+// Windows opens the standard streams in text mode, which would write CRLF line ends.
+void useBinaryStandardStreams();
+// The arguments after the program's name, in UTF-8: on Windows from the wide command line,
+// since the ANSI code page cannot hold every name (--column height=Größe).
+std::vector<std::string> arguments(int argc, char** argv);
+unsigned processorCount();  // at least 1
+std::uint64_t processId();
+// Large freed blocks go back to the system at once, rather than staying in a thread's arena.
+void returnFreedMemory();
+
+}  // namespace corvane::cli::platform
+
+#endif  // CORVANE_CLI_PLATFORM_H

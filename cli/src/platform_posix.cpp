@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+// platform_posix.cpp - the platform interface on Linux, the BSDs and macOS.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "platform.h"
+
+namespace corvane::cli::platform {
+namespace {
+
+Kind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return Kind::regular;
+  if (S_ISDIR(mode)) return Kind::folder;
+  return Kind::other;
+}
+
+// The temporary output file, for the signal handler: a fixed buffer, since the handler may
+// only make async-signal-safe calls (unlink, signal, raise).
+char gTemporary[4096];
+volatile sig_atomic_t gHaveTemporary = 0;
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporaryAndDie(int signal) {
+  if (gHaveTemporary) ::unlink(gTemporary);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Installed once; a signal the caller ignores (nohup's SIGHUP) stays ignored.
+void installCleanupHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal : kCleanupSignals) {
+    struct sigaction old;
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+bool sameStat(const struct stat& a, const struct stat& b) {
+  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+int openForWriting(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }
+
+int createNew(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int closeFile(int fd) { return ::close(fd); }
+
+int removeFile(const std::string& path) { return ::unlink(path.c_str()); }
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+Kind kindOf(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? kindOfMode(info.st_mode) : Kind::none;
+}
+
+Kind kindOf(int fd, long long* size) {
+  *size = -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return Kind::none;
+  if (S_ISREG(info.st_mode)) *size = info.st_size;
+  return kindOfMode(info.st_mode);
+}
+
+std::string linkTarget(const std::string& path) {
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  std::string target = path;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  return target;
+}
+
+void keepPermissions(int fd, const std::string& path) {
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+}
+
+bool sameFile(int fd, int otherFd) {
+  struct stat a, b;
+  return ::fstat(fd, &a) == 0 && ::fstat(otherFd, &b) == 0 && sameStat(a, b);
+}
+
+bool sameFile(const std::string& path, int fd) {
+  struct stat a, b;
+  return ::stat(path.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && sameStat(a, b);
+}
+
+long long readSome(int fd, char* buffer, std::size_t size) {
+  const std::size_t n = size < SSIZE_MAX ? size : SSIZE_MAX;
+  for (;;) {
+    const long long got = ::read(fd, buffer, n);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd readable = {fd, POLLIN, 0};
+      ::poll(&readable, 1, -1);
+      continue;
+    }
+    return got;
+  }
+}
+
+long long writeSome(int fd, const char* bytes, std::size_t size) {
+  const std::size_t n = size < SSIZE_MAX ? size : SSIZE_MAX;
+  for (;;) {
+    const long long put = ::write(fd, bytes, n);
+    if (put >= 0 || errno != EINTR) return put;
+  }
+}
+
+bool reserve(int fd, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__)
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                     static_cast<off_t>(length)) == 0;
+#else
+  (void)fd;
+  (void)offset;
+  (void)length;
+  return false;
+#endif
+}
+
+void truncate(int fd, std::uint64_t size) {
+  // A cast to void does not quiet glibc's warn_unused_result.
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  }
+}
+
+bool watchTemporary(const std::string& path) {
+  installCleanupHandlers();
+  if (path.size() >= sizeof gTemporary) return false;
+  std::memcpy(gTemporary, path.c_str(), path.size() + 1);
+  gHaveTemporary = 1;
+  return true;
+}
+
+void forgetTemporary() { gHaveTemporary = 0; }
+
+SignalsHeld::SignalsHeld() {
+  static_assert(sizeof(sigset_t) <= sizeof saved_, "room for a signal set");
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kCleanupSignals) sigaddset(&set, signal);
+  ::pthread_sigmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(saved_));
+}
+
+SignalsHeld::~SignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
+}
+
+bool isTerminal(int fd) { return ::isatty(fd) != 0; }
+
+void useBinaryStandardStreams() {}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+unsigned processorCount() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+std::uint64_t processId() { return static_cast<std::uint64_t>(::getpid()); }
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  // glibc raises its mmap threshold each time a large block is freed, after which the buffers
+  // of huge records come from the threads' arenas and stay there when freed: thirty records
+  // of 10 MiB held 400 MB at 15 jobs. A fixed threshold gives them back at once.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
+
+}  // namespace corvane::cli::platform

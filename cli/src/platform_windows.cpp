@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// platform_windows.cpp - the platform interface on Windows (the C runtime's descriptors over
+// wide paths).
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+#include "platform.h"
+
+namespace corvane::cli::platform {
+namespace {
+
+// Binary, or the C runtime turns every \n into \r\n and stops reading at a Ctrl-Z byte; not
+// inherited, as O_CLOEXEC gives on POSIX.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+
+// The runtime's read and write take an unsigned int count.
+constexpr std::size_t kMaxTransfer = INT_MAX / 2 + 1;
+
+// Paths come in UTF-8; the narrow functions would read them in the ANSI code page.
+std::wstring widePath(const std::string& path) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(size > 0 ? static_cast<std::size_t>(size) : 1, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), size);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+std::string utf8(const wchar_t* wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+  text.resize(text.size() - 1);
+  return text;
+}
+
+Kind kindOfMode(unsigned mode) {
+  if ((mode & _S_IFMT) == _S_IFREG) return Kind::regular;
+  if ((mode & _S_IFMT) == _S_IFDIR) return Kind::folder;
+  return Kind::other;
+}
+
+// The temporary output file, for the signal handler: a fixed buffer, since the handler may
+// only make async-signal-safe calls.
+wchar_t gTemporary[4096];
+volatile sig_atomic_t gHaveTemporary = 0;
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
+
+extern "C" void removeTemporaryAndDie(int signal) {
+  if (gHaveTemporary) _wunlink(gTemporary);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void installCleanupHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal : kCleanupSignals) ::signal(signal, removeTemporaryAndDie);
+}
+
+// st_ino is always 0 on Windows: the volume and the file index say which file it is.
+bool sameDiskFile(HANDLE a, HANDLE b) {
+  if (a == INVALID_HANDLE_VALUE || b == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(a) != FILE_TYPE_DISK || GetFileType(b) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION x, y;
+  if (!GetFileInformationByHandle(a, &x) || !GetFileInformationByHandle(b, &y)) return false;
+  if ((x.dwFileAttributes | y.dwFileAttributes) & FILE_ATTRIBUTE_DIRECTORY) return false;
+  return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+int openForReading(const std::string& path) {
+  return _wopen(widePath(path).c_str(), O_RDONLY | kOpenFlags);
+}
+
+int openForWriting(const std::string& path) {
+  return _wopen(widePath(path).c_str(), O_WRONLY | kOpenFlags);
+}
+
+int createNew(const std::string& path) {
+  return _wopen(widePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags,
+                _S_IREAD | _S_IWRITE);
+}
+
+int closeFile(int fd) { return ::_close(fd); }
+
+int removeFile(const std::string& path) { return _wunlink(widePath(path).c_str()); }
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  // rename() refuses an existing target on Windows.
+  if (MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return true;
+  }
+  errno = EACCES;
+  return false;
+}
+
+Kind kindOf(const std::string& path) {
+  struct _stat64 info;
+  return _wstat64(widePath(path).c_str(), &info) == 0 ? kindOfMode(info.st_mode) : Kind::none;
+}
+
+Kind kindOf(int fd, long long* size) {
+  *size = -1;
+  struct _stat64 info;
+  if (_fstat64(fd, &info) != 0) return Kind::none;
+  if ((info.st_mode & _S_IFMT) == _S_IFREG) *size = info.st_size;
+  return kindOfMode(info.st_mode);
+}
+
+std::string linkTarget(const std::string& path) { return path; }
+
+void keepPermissions(int, const std::string&) {}
+
+bool sameFile(int fd, int otherFd) { return sameDiskFile(handleOf(fd), handleOf(otherFd)); }
+
+bool sameFile(const std::string& path, int fd) {
+  const HANDLE file =
+      CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool same = sameDiskFile(file, handleOf(fd));
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return same;
+}
+
+long long readSome(int fd, char* buffer, std::size_t size) {
+  const std::size_t n = size < kMaxTransfer ? size : kMaxTransfer;
+  for (;;) {
+    const long long got = ::_read(fd, buffer, static_cast<unsigned>(n));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+long long writeSome(int fd, const char* bytes, std::size_t size) {
+  const std::size_t n = size < kMaxTransfer ? size : kMaxTransfer;
+  for (;;) {
+    const long long put = ::_write(fd, bytes, static_cast<unsigned>(n));
+    if (put >= 0 || errno != EINTR) return put;
+  }
+}
+
+bool reserve(int, std::uint64_t, std::uint64_t) { return false; }
+
+void truncate(int fd, std::uint64_t size) { (void)_chsize_s(fd, static_cast<long long>(size)); }
+
+bool watchTemporary(const std::string& path) {
+  installCleanupHandlers();
+  const std::wstring name = widePath(path);
+  if (name.size() >= sizeof gTemporary / sizeof gTemporary[0]) return false;
+  std::memcpy(gTemporary, name.c_str(), (name.size() + 1) * sizeof gTemporary[0]);
+  gHaveTemporary = 1;
+  return true;
+}
+
+void forgetTemporary() { gHaveTemporary = 0; }
+
+SignalsHeld::SignalsHeld() {}
+SignalsHeld::~SignalsHeld() {}
+
+bool isTerminal(int fd) { return _isatty(fd) != 0; }
+
+void useBinaryStandardStreams() {
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+}
+
+std::vector<std::string> arguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 1; wide && i < count; ++i) arguments.push_back(utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+unsigned processorCount() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+std::uint64_t processId() { return static_cast<std::uint64_t>(_getpid()); }
+
+void returnFreedMemory() {}
+
+}  // namespace corvane::cli::platform
