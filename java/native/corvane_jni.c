@@ -208,19 +208,28 @@ static void computeRows(void* const* base, const double* scale, jint first, jint
   for (done = 0; done < count; done += kChunk) {
     const jint rows = count - done < kChunk ? count - done : kChunk;
     const jint row = first + done;
+    int32_t column[kChunk];
+    jint rejected = 0;
     corvane_compute_many((size_t)rows, weight + row, height + row, age + row, adc + row,
                          sex + row, CORVANE_POINT, counts, levels, bits);
-    for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
-      jdouble* column = (jdouble*)base[kColumns + r] + row;
-      /* Division, as the library's reduction ends: a product with 0.1 would differ in the
-       * last bit. */
-      for (k = 0; k < rows; ++k) {
-        column[k] = bits[k] != 0 ? (jdouble)NAN : counts[k * CORVANE_RESULT_COUNT + r] / scale[r];
-      }
-    }
     for (k = 0; k < rows; ++k) {
       obesity[row + k] = bits[k] != 0 ? (jbyte)-1 : (jbyte)levels[k];
       status[row + k] = (jint)bits[k];
+      rejected += bits[k] != 0;
+    }
+    for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
+      jdouble* out = (jdouble*)base[kColumns + r] + row;
+      const double divisor = scale[r];
+      /* One result's counts side by side first, so that the division runs over contiguous
+       * memory (vectorised); division, as the library's reduction ends: a product with 0.1
+       * would differ in the last bit. */
+      for (k = 0; k < rows; ++k) column[k] = counts[k * CORVANE_RESULT_COUNT + r];
+      for (k = 0; k < rows; ++k) out[k] = column[k] / divisor;
+      if (rejected != 0) {
+        for (k = 0; k < rows; ++k) {
+          if (bits[k] != 0) out[k] = (jdouble)NAN;
+        }
+      }
     }
   }
 }

@@ -19,9 +19,11 @@ public final class Record {
   private final int age;
   private final int adc;
   private final int sex;
-  private final int obesityLevel;
-  // As the C record holds them: counts of tenths, or whole numbers (Result.scale()).
-  private final int[] counts;
+  // As the C record holds them: counts of tenths, or whole numbers (Result.scale()), then the
+  // obesity level.
+  private final int[] numbers;
+  // The C record's text slots; each String is made on first use, as most callers read few.
+  private final byte[] block;
   private final String[] texts;
 
   /** numbers: the values then the obesity level; block: the C record's text slots. */
@@ -31,23 +33,26 @@ public final class Record {
     this.age = age;
     this.adc = adc;
     this.sex = sex;
-    final int results = Native.RESULT_COUNT;
-    this.counts = Arrays.copyOf(numbers, results);
-    this.obesityLevel = numbers[results];
-    this.texts = new String[results];
-    final int size = Native.TEXT_SIZE;
-    for (int r = 0; r < results; ++r) {
-      final int start = r * size;
-      int end = start;
-      while (block[end] != 0) ++end;
-      // The texts are ASCII: digits, '-' and the point.
-      texts[r] = new String(block, start, end - start, StandardCharsets.ISO_8859_1);
-    }
+    this.numbers = numbers;
+    this.block = block;
+    this.texts = new String[Native.RESULT_COUNT];
   }
 
   /** The result's text, as the C and C++ records hold it: {@code "23.400000"}, {@code "7"}. */
   public String text(Result result) {
-    return texts[result.ordinal()];
+    final int index = result.ordinal();
+    String text = texts[index];
+    if (text == null) {
+      // Threads that race here each make an equal String: Strings are immutable, so any one
+      // of them may be seen by any thread (String.hashCode caches the same way).
+      final int start = index * Native.TEXT_SIZE;
+      int end = start;
+      while (block[end] != 0) ++end;
+      // The texts are ASCII: digits, '-' and the point.
+      text = new String(block, start, end - start, StandardCharsets.ISO_8859_1);
+      texts[index] = text;
+    }
+    return text;
   }
 
   /**
@@ -56,7 +61,7 @@ public final class Record {
    */
   public double value(Result result) {
     final int index = result.ordinal();
-    return counts[index] / (double) result.scale();
+    return numbers[index] / (double) result.scale();
   }
 
   /**
@@ -64,7 +69,7 @@ public final class Record {
    * &le; 10, 3 10 &lt; d &le; 20, 4 d &gt; 20.
    */
   public int obesityLevel() {
-    return obesityLevel;
+    return numbers[Native.RESULT_COUNT];
   }
 
   /** The weight, kg, as given. */
@@ -102,9 +107,8 @@ public final class Record {
         && age == that.age
         && adc == that.adc
         && sex == that.sex
-        && obesityLevel == that.obesityLevel
-        && Arrays.equals(counts, that.counts)
-        && Arrays.equals(texts, that.texts);
+        // The texts follow from the numbers: the same counts, the same texts.
+        && Arrays.equals(numbers, that.numbers);
   }
 
   @Override
@@ -114,8 +118,7 @@ public final class Record {
     hash = 31 * hash + age;
     hash = 31 * hash + adc;
     hash = 31 * hash + sex;
-    hash = 31 * hash + obesityLevel;
-    return 31 * hash + Arrays.hashCode(texts);
+    return 31 * hash + Arrays.hashCode(numbers);
   }
 
   /**
@@ -131,8 +134,8 @@ public final class Record {
     s.append(", adc=").append(adc);
     s.append(", sex=").append(sex);
     for (Result result : Result.values()) {
-      s.append(", ").append(result.fieldName()).append('=').append(texts[result.ordinal()]);
+      s.append(", ").append(result.fieldName()).append('=').append(text(result));
     }
-    return s.append(", obesityLevel=").append(obesityLevel).append('}').toString();
+    return s.append(", obesityLevel=").append(obesityLevel()).append('}').toString();
   }
 }
