@@ -6,7 +6,7 @@
 #   cmake -DSOURCE_DIR=<tree> -P check_licence.cmake
 cmake_minimum_required(VERSION 3.25)
 set(source_pattern
-  "(^|/)CMakeLists\\.txt$|\\.(c|h|cc|cpp|hpp|cmake|sh|py|pyi|js|mjs|cjs|ts|mts|html|css|in|map)$|^debian/rules$")
+  "(^|/)CMakeLists\\.txt$|\\.(c|h|cc|cpp|hpp|cmake|sh|py|pyi|js|mjs|cjs|ts|mts|html|css|in|map|java|kt|properties)$|(^|/)pom\\.xml$|^debian/rules$")
 
 find_program(GIT git)
 set(status 1)

@@ -84,8 +84,7 @@ JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_resultTitle(JNIEnv* env, jc
   return stringOf(env, corvane_result_title((enum corvane_result)result));
 }
 
-JNIEXPORT jint JNICALL Java_org_corvane_Native_resultScale(JNIEnv* env, jclass cls,
-                                                           jint result) {
+JNIEXPORT jint JNICALL Java_org_corvane_Native_resultScale(JNIEnv* env, jclass cls, jint result) {
   (void)env;
   (void)cls;
   return corvane_result_scale((enum corvane_result)result);
@@ -109,8 +108,7 @@ JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_inputRange(JNIEnv* env, jcl
   return stringOf(env, corvane_input_range((enum corvane_input)input));
 }
 
-JNIEXPORT jdouble JNICALL Java_org_corvane_Native_inputLowest(JNIEnv* env, jclass cls,
-                                                              jint input) {
+JNIEXPORT jdouble JNICALL Java_org_corvane_Native_inputLowest(JNIEnv* env, jclass cls, jint input) {
   (void)env;
   (void)cls;
   return corvane_input_lowest((enum corvane_input)input);
@@ -130,17 +128,17 @@ JNIEXPORT jboolean JNICALL Java_org_corvane_Native_inputLowestExcluded(JNIEnv* e
   return corvane_input_lowest_excluded((enum corvane_input)input) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT jboolean JNICALL Java_org_corvane_Native_inputWhole(JNIEnv* env, jclass cls,
-                                                              jint input) {
+JNIEXPORT jboolean JNICALL Java_org_corvane_Native_inputWhole(JNIEnv* env, jclass cls, jint input) {
   (void)env;
   (void)cls;
   return corvane_input_whole((enum corvane_input)input) ? JNI_TRUE : JNI_FALSE;
 }
 
 /* The library's sentence for a rejection, as UTF-8 bytes. */
-JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_describeRejection(
-    JNIEnv* env, jclass cls, jint status, jdouble weight, jint height, jint age, jint adc,
-    jint sex) {
+JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_describeRejection(JNIEnv* env, jclass cls,
+                                                                       jint status, jdouble weight,
+                                                                       jint height, jint age,
+                                                                       jint adc, jint sex) {
   char small[512];
   char* text = small;
   jbyteArray result;
@@ -169,15 +167,13 @@ JNIEXPORT jint JNICALL Java_org_corvane_Native_compute(JNIEnv* env, jclass cls, 
                                                        jint height, jint age, jint adc, jint sex,
                                                        jintArray numbers, jbyteArray texts) {
   corvane_record record;
-  const unsigned status =
-      corvane_compute(weight, height, age, adc, sex, CORVANE_POINT, &record);
+  const unsigned status = corvane_compute(weight, height, age, adc, sex, CORVANE_POINT, &record);
   (void)cls;
   if (status == 0) {
     (*env)->SetIntArrayRegion(env, numbers, 0, CORVANE_RESULT_COUNT, (const jint*)record.value);
     (*env)->SetIntArrayRegion(env, numbers, CORVANE_RESULT_COUNT, 1,
                               (const jint*)&record.obesity_level);
-    (*env)->SetByteArrayRegion(env, texts, 0, (jsize)sizeof record.text,
-                               (const jbyte*)record.text);
+    (*env)->SetByteArrayRegion(env, texts, 0, (jsize)sizeof record.text, (const jbyte*)record.text);
   }
   return (jint)status;
 }
@@ -210,8 +206,8 @@ static void computeRows(void* const* base, const double* scale, jint first, jint
     const jint row = first + done;
     int32_t column[kChunk];
     jint rejected = 0;
-    corvane_compute_many((size_t)rows, weight + row, height + row, age + row, adc + row,
-                         sex + row, CORVANE_POINT, counts, levels, bits);
+    corvane_compute_many((size_t)rows, weight + row, height + row, age + row, adc + row, sex + row,
+                         CORVANE_POINT, counts, levels, bits);
     for (k = 0; k < rows; ++k) {
       obesity[row + k] = bits[k] != 0 ? (jbyte)-1 : (jbyte)levels[k];
       status[row + k] = (jint)bits[k];
@@ -236,9 +232,11 @@ static void computeRows(void* const* base, const double* scale, jint first, jint
 
 /* n rows of five columns of length n; values holds CORVANE_RESULT_COUNT columns of length n.
  * The Java side has checked every length. */
-JNIEXPORT void JNICALL Java_org_corvane_Native_computeMany(
-    JNIEnv* env, jclass cls, jint n, jdoubleArray weight, jintArray height, jintArray age,
-    jintArray adc, jintArray sex, jobjectArray values, jbyteArray obesity, jintArray status) {
+JNIEXPORT void JNICALL Java_org_corvane_Native_computeMany(JNIEnv* env, jclass cls, jint n,
+                                                           jdoubleArray weight, jintArray height,
+                                                           jintArray age, jintArray adc,
+                                                           jintArray sex, jobjectArray values,
+                                                           jbyteArray obesity, jintArray status) {
   jarray arrays[kArrays];
   void* base[kArrays];
   double scale[CORVANE_RESULT_COUNT];

@@ -100,16 +100,16 @@ static void JNICALL fakeReleasePrimitiveArrayCritical(JNIEnv* env, jarray array,
   if (--criticalHeld < 0) fail("ReleasePrimitiveArrayCritical without a Get");
 }
 
-static void JNICALL fakeSetIntArrayRegion(JNIEnv* env, jintArray array, jsize start,
-                                          jsize length, const jint* values) {
+static void JNICALL fakeSetIntArrayRegion(JNIEnv* env, jintArray array, jsize start, jsize length,
+                                          const jint* values) {
   (void)env;
   outsideCritical("SetIntArrayRegion");
   checkRegion("SetIntArrayRegion", array, start, length, sizeof(jint));
   memcpy((jint*)arrayOf(array)->data + start, values, (size_t)length * sizeof(jint));
 }
 
-static void JNICALL fakeSetByteArrayRegion(JNIEnv* env, jbyteArray array, jsize start,
-                                           jsize length, const jbyte* values) {
+static void JNICALL fakeSetByteArrayRegion(JNIEnv* env, jbyteArray array, jsize start, jsize length,
+                                           const jbyte* values) {
   (void)env;
   outsideCritical("SetByteArrayRegion");
   checkRegion("SetByteArrayRegion", array, start, length, 1);
@@ -232,8 +232,8 @@ static int readSample(const char* path, Row* rows) {
       if (sscanf(line + used, "%31s%n", row->texts[r], &offset) != 1) break;
       used += offset;
     }
-    if (r != kResults || sscanf(line + used, "%d %31s %31s %d %d %d", &row->obesity, weight,
-                                height, &row->age, &row->adc, &row->sex) != 6) {
+    if (r != kResults || sscanf(line + used, "%d %31s %31s %d %d %d", &row->obesity, weight, height,
+                                &row->age, &row->adc, &row->sex) != 6) {
       printf("FAIL: unreadable sample line: %s", line);
       exit(1);
     }
@@ -261,10 +261,14 @@ int main(int argc, char** argv) {
   static Row rows[kMaxRows];
   /* Rejections: each input alone, all at once, NaN, infinity, -0, the int extremes. */
   static const Row rejected[] = {
-      {0.0, 175, 30, 500, 1, {{0}}, 0},       {220.5, 175, 30, 500, 1, {{0}}, 0},
-      {70.0, 0, 30, 500, 1, {{0}}, 0},        {70.0, 175, 121, 500, 1, {{0}}, 0},
-      {70.0, 175, 30, 1001, 1, {{0}}, 0},     {70.0, 175, 30, 500, 3, {{0}}, 0},
-      {-0.0, -1, 0, 0, 0, {{0}}, 0},          {NAN, 175, 30, 500, 1, {{0}}, 0},
+      {0.0, 175, 30, 500, 1, {{0}}, 0},
+      {220.5, 175, 30, 500, 1, {{0}}, 0},
+      {70.0, 0, 30, 500, 1, {{0}}, 0},
+      {70.0, 175, 121, 500, 1, {{0}}, 0},
+      {70.0, 175, 30, 1001, 1, {{0}}, 0},
+      {70.0, 175, 30, 500, 3, {{0}}, 0},
+      {-0.0, -1, 0, 0, 0, {{0}}, 0},
+      {NAN, 175, 30, 500, 1, {{0}}, 0},
       {INFINITY, 2147483647, -2147483647 - 1, 500, 1, {{0}}, 0},
       {1e300, 271, 30, 500, 2, {{0}}, 0},
   };
@@ -339,9 +343,9 @@ int main(int argc, char** argv) {
     const Row* row = i < n ? &rows[i] : &rejected[i - n];
     memset(numbers->data, 0x55, (kResults + 1) * sizeof(jint));
     memset(texts->data, 0x55, kResults * kTextSize);
-    statusOf[i] = METHOD(Compute, "compute")(env, NULL, row->weight, row->height, row->age,
-                                            row->adc, row->sex, (jintArray)(void*)numbers,
-                                            (jbyteArray)(void*)texts);
+    statusOf[i] =
+        METHOD(Compute, "compute")(env, NULL, row->weight, row->height, row->age, row->adc,
+                                   row->sex, (jintArray)(void*)numbers, (jbyteArray)(void*)texts);
     memcpy(numbersOf[i], numbers->data, sizeof numbersOf[i]);
     fprintf(out, "compute %d status %d", i, (int)statusOf[i]);
     if (i < n) {
@@ -350,8 +354,7 @@ int main(int argc, char** argv) {
       for (r = 0; r < kResults; ++r) {
         const char* text = block + r * kTextSize;
         if (strcmp(text, row->texts[r]) != 0) {
-          fail("sample row %d, result %d: %s, the frozen record has %s", i, r, text,
-               row->texts[r]);
+          fail("sample row %d, result %d: %s, the frozen record has %s", i, r, text, row->texts[r]);
         }
         fprintf(out, " %s", text);
       }
@@ -362,8 +365,7 @@ int main(int argc, char** argv) {
       fputc('\n', out);
       writeBytes(out, "sentence",
                  METHOD(Describe, "describeRejection")(env, NULL, statusOf[i], row->weight,
-                                                       row->height, row->age, row->adc,
-                                                       row->sex));
+                                                       row->height, row->age, row->adc, row->sex));
     }
   }
 
@@ -388,16 +390,16 @@ int main(int argc, char** argv) {
     ((jint*)adc->data)[i] = row->adc;
     ((jint*)sex->data)[i] = row->sex;
   }
-  METHOD(ComputeMany, "computeMany")(env, NULL, total, (jdoubleArray)(void*)weight,
-                                     (jintArray)(void*)height, (jintArray)(void*)age,
-                                     (jintArray)(void*)adc, (jintArray)(void*)sex,
-                                     (jobjectArray)(void*)values, (jbyteArray)(void*)obesity,
-                                     (jintArray)(void*)status);
+  METHOD(ComputeMany, "computeMany")
+  (env, NULL, total, (jdoubleArray)(void*)weight, (jintArray)(void*)height, (jintArray)(void*)age,
+   (jintArray)(void*)adc, (jintArray)(void*)sex, (jobjectArray)(void*)values,
+   (jbyteArray)(void*)obesity, (jintArray)(void*)status);
   if (criticalHeld != 0) fail("computeMany left %d critical sections open", criticalHeld);
   for (i = 0; i < total; ++i) {
     const jint bits = ((const jint*)status->data)[i];
     const int level = ((const jbyte*)obesity->data)[i];
-    if (bits != statusOf[i]) fail("computeMany row %d: status %d, compute %d", i, bits, statusOf[i]);
+    if (bits != statusOf[i])
+      fail("computeMany row %d: status %d, compute %d", i, bits, statusOf[i]);
     if (level != (bits != 0 ? -1 : numbersOf[i][kResults])) {
       fail("computeMany row %d: obesity level %d", i, level);
     }

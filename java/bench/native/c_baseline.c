@@ -7,9 +7,11 @@
 
 /* Every row through corvane_compute into one record on the stack, texts included; returns a
  * sum of values so that no call can be left out. */
-JNIEXPORT jlong JNICALL Java_org_corvane_bench_CBaseline_computeEach(
-    JNIEnv* env, jclass cls, jdoubleArray weight, jintArray height, jintArray age, jintArray adc,
-    jintArray sex) {
+JNIEXPORT jlong JNICALL Java_org_corvane_bench_CBaseline_computeEach(JNIEnv* env, jclass cls,
+                                                                     jdoubleArray weight,
+                                                                     jintArray height,
+                                                                     jintArray age, jintArray adc,
+                                                                     jintArray sex) {
   const jsize n = (*env)->GetArrayLength(env, weight);
   jdouble* w = (*env)->GetPrimitiveArrayCritical(env, weight, NULL);
   jint* h = (*env)->GetPrimitiveArrayCritical(env, height, NULL);
@@ -35,9 +37,11 @@ JNIEXPORT jlong JNICALL Java_org_corvane_bench_CBaseline_computeEach(
 
 /* All rows through one corvane_compute_many call into buffers of the caller's (here, one
  * allocation per call, as a C host of a batch would have). */
-JNIEXPORT jlong JNICALL Java_org_corvane_bench_CBaseline_computeMany(
-    JNIEnv* env, jclass cls, jdoubleArray weight, jintArray height, jintArray age, jintArray adc,
-    jintArray sex) {
+JNIEXPORT jlong JNICALL Java_org_corvane_bench_CBaseline_computeMany(JNIEnv* env, jclass cls,
+                                                                     jdoubleArray weight,
+                                                                     jintArray height,
+                                                                     jintArray age, jintArray adc,
+                                                                     jintArray sex) {
   const jsize n = (*env)->GetArrayLength(env, weight);
   int32_t* values = malloc((size_t)n * CORVANE_RESULT_COUNT * sizeof *values);
   int32_t* obesity = malloc((size_t)n * sizeof *obesity);
