@@ -100,6 +100,27 @@ class NativeLoaderTest {
   }
 
   @Test
+  void aLibraryOfAnotherReleaseIsRefused(@TempDir Path folder) throws Exception {
+    // A jar of another version: its corvane.properties comes first on the class path.
+    final Path properties = folder.resolve("org/corvane/corvane.properties");
+    Files.createDirectories(properties.getParent());
+    Files.write(properties, "version=0.9.0\n".getBytes(StandardCharsets.UTF_8));
+    final String err =
+        Programs.runFailing(
+            Programs.javaWithClasspathFirst(
+                folder,
+                "-Djava.library.path=" + folder.resolve("nothing"),
+                LoaderProbe.class.getName()));
+    final String platform = hostPlatform();
+    assertTrue(
+        err.contains(
+            "java.lang.UnsatisfiedLinkError: the corvane_jni library from resource /org/corvane/native/"
+                + platform + "/" + NativeLoader.fileName(platform) + " is version "
+                + Corvane.version() + "; this jar needs 0.9.0"),
+        err);
+  }
+
+  @Test
   void theJarsCopyLeavesNothingBehind(@TempDir Path folder) throws Exception {
     final Path empty = Files.createDirectory(folder.resolve("no-library"));
     final Path tmp = Files.createDirectory(folder.resolve("tmp"));

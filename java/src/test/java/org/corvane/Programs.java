@@ -76,12 +76,38 @@ final class Programs {
 
   /** A java command for a child JVM with this module's classes and test classes. */
   static List<String> java(String... arguments) {
+    return javaWithClasspathFirst(null, arguments);
+  }
+
+  /** The same, with a folder of classes or resources before the module's on the class path. */
+  static List<String> javaWithClasspathFirst(Path first, String... arguments) {
     final List<String> command = new ArrayList<>();
     command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
     command.add("-cp");
-    command.add(location(Corvane.class) + File.pathSeparator + location(LoaderProbe.class));
+    command.add(
+        (first == null ? "" : first + File.pathSeparator)
+            + location(Corvane.class)
+            + File.pathSeparator
+            + location(LoaderProbe.class));
     command.addAll(Arrays.asList(arguments));
     return command;
+  }
+
+  /** Runs a program that must fail; returns its standard error. */
+  static String runFailing(List<String> command) throws IOException, InterruptedException {
+    final ProcessBuilder builder = new ProcessBuilder(command);
+    builder.redirectOutput(ProcessBuilder.Redirect.INHERIT);
+    final Process process = builder.start();
+    process.getOutputStream().close();
+    final ByteArrayOutputStream err = new ByteArrayOutputStream();
+    try (InputStream stderr = process.getErrorStream()) {
+      final byte[] buffer = new byte[1 << 16];
+      for (int n = stderr.read(buffer); n >= 0; n = stderr.read(buffer)) err.write(buffer, 0, n);
+    }
+    final int status = process.waitFor();
+    final String text = new String(err.toByteArray(), StandardCharsets.UTF_8);
+    if (status == 0) fail(command + " succeeded; its standard error: " + text);
+    return text;
   }
 
   private static String location(Class<?> type) {
