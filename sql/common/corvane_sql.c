@@ -1,0 +1,232 @@
+/* SPDX-License-Identifier: MIT */
+/* corvane_sql.c - the measurement, rejection, field and JSON helpers both extensions share. */
+#include "corvane_sql.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+int corvane_sql_whole_from_double(double value, int32_t* out) {
+  /* The bounds as doubles are exact; NaN fails both comparisons. */
+  if (!(value >= -2147483648.0 && value <= 2147483647.0) || value != floor(value)) return 0;
+  *out = (int32_t)value;
+  return 1;
+}
+
+static int blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int corvane_sql_whole_from_text(const char* text, size_t length, int32_t* out, int* decimal) {
+  size_t at = 0, end = length;
+  int negative = 0;
+  int64_t value = 0;
+  int digits = 0, fraction = 0, large = 0;
+  *decimal = 0;
+  while (at < end && blank(text[at])) ++at;
+  while (end > at && blank(text[end - 1])) --end;
+  if (at < end && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  for (; at < end && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+    /* Past 2^31 the number is out of range whatever follows; keep counting digits only. */
+    if (value <= 2147483648LL) value = value * 10 + (text[at] - '0');
+    large |= value > 2147483648LL;
+  }
+  if (at < end && text[at] == '.') {
+    for (++at; at < end && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+      fraction |= text[at] != '0';
+    }
+  }
+  if (digits == 0 || at != end) return 0;
+  *decimal = 1;
+  if (negative) value = -value;
+  if (fraction || large || value < -2147483648LL || value > 2147483647LL) return 0;
+  *out = (int32_t)value;
+  return 1;
+}
+
+/* The call's inputs, with every beyond one replaced by an accepted value so the library judges
+ * the others. */
+static void library_inputs(const corvane_sql_measurement* m, double* weight, int32_t whole[]) {
+  int i;
+  *weight = (m->beyond & CORVANE_BAD_WEIGHT) ? corvane_input_highest(CORVANE_WEIGHT) : m->weight;
+  for (i = CORVANE_HEIGHT; i < CORVANE_INPUT_COUNT; ++i) {
+    whole[i] = (m->beyond & (1u << i)) ? (int32_t)corvane_input_highest((enum corvane_input)i)
+                                       : m->whole[i];
+  }
+}
+
+unsigned corvane_sql_compute(const corvane_sql_measurement* m, corvane_record* out) {
+  double weight;
+  int32_t w[CORVANE_INPUT_COUNT];
+  library_inputs(m, &weight, w);
+  return corvane_compute(weight, w[CORVANE_HEIGHT], w[CORVANE_AGE], w[CORVANE_ADC],
+                         w[CORVANE_SEX], CORVANE_POINT, m->beyond ? NULL : out) |
+         m->beyond;
+}
+
+unsigned corvane_sql_value(const corvane_sql_measurement* m, int result, int32_t* value) {
+  double weight;
+  int32_t w[CORVANE_INPUT_COUNT];
+  int32_t values[CORVANE_RESULT_COUNT];
+  int32_t obesity = 0;
+  unsigned status = 0;
+  library_inputs(m, &weight, w);
+  if (m->beyond) return corvane_compute(weight, w[1], w[2], w[3], w[4], 0, NULL) | m->beyond;
+  corvane_compute_many(1, &weight, &w[CORVANE_HEIGHT], &w[CORVANE_AGE], &w[CORVANE_ADC],
+                       &w[CORVANE_SEX], 0, values, &obesity, &status);
+  *value = result == CORVANE_RESULT_COUNT ? obesity : values[result];
+  return status;
+}
+
+/* Appends a part written by a describe function: written while it fits, counted always. */
+typedef struct sentence {
+  char* buffer;
+  size_t size;
+  size_t length;
+} sentence;
+
+static char* room(sentence* s, size_t* left) {
+  *left = s->length < s->size ? s->size - s->length : 0;
+  return *left ? s->buffer + s->length : NULL;
+}
+
+size_t corvane_sql_rejection(const corvane_sql_measurement* m, unsigned status, char* buffer,
+                             size_t size) {
+  sentence s = {buffer, size, 0};
+  char pair[512], first[256];
+  size_t separator_at = 0, separator_length = 0, left;
+  int i;
+  if (!(status & m->beyond)) {
+    return corvane_describe_rejection(status, m->weight, m->whole[1], m->whole[2], m->whole[3],
+                                      m->whole[4], buffer, size);
+  }
+  /* The library joins its parts with a separator of its own: read it off a sentence of two. */
+  {
+    size_t pair_length =
+        corvane_describe_rejection(CORVANE_BAD_WEIGHT | CORVANE_BAD_HEIGHT, 0, 0, 1, 1, 1, pair,
+                                   sizeof pair);
+    size_t first_length = corvane_describe_rejection(CORVANE_BAD_WEIGHT, 0, 0, 1, 1, 1, first,
+                                                     sizeof first);
+    size_t second_length = corvane_describe_rejection(CORVANE_BAD_HEIGHT, 0, 0, 1, 1, 1, NULL, 0);
+    separator_at = first_length;
+    separator_length = pair_length - first_length - second_length;
+  }
+  for (i = 0; i < CORVANE_INPUT_COUNT; ++i) {
+    const unsigned bit = 1u << i;
+    char* at;
+    if (!(status & bit)) continue;
+    if (s.length) {
+      at = room(&s, &left);
+      if (at && left > separator_length) memcpy(at, pair + separator_at, separator_length);
+      s.length += separator_length;
+    }
+    at = room(&s, &left);
+    if (m->beyond & bit) {
+      s.length += corvane_describe_rejected_input((enum corvane_input)i, m->beyond_text[i], at,
+                                                  left);
+    } else {
+      s.length += corvane_describe_rejection(bit, m->weight, m->whole[1], m->whole[2],
+                                             m->whole[3], m->whole[4], at, left);
+    }
+  }
+  if (s.length < size) {
+    buffer[s.length] = '\0';
+  } else if (size > 0) {
+    buffer[0] = '\0';
+  }
+  return s.length;
+}
+
+int corvane_sql_field(const char* name, size_t length) {
+  int r;
+  for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
+    const char* known = corvane_result_name((enum corvane_result)r);
+    if (strlen(known) == length && memcmp(known, name, length) == 0) return r;
+  }
+  return -1;
+}
+
+size_t corvane_sql_field_names(char* buffer, size_t size) {
+  size_t length = 0;
+  int r;
+  for (r = 0; r < CORVANE_RESULT_COUNT; ++r) {
+    const char* name = corvane_result_name((enum corvane_result)r);
+    const size_t n = strlen(name);
+    if (r > 0 && length + 2 < size) memcpy(buffer + length, ", ", 2);
+    length += r > 0 ? 2 : 0;
+    if (length + n < size) memcpy(buffer + length, name, n);
+    length += n;
+  }
+  if (size > 0) buffer[length < size ? length : 0] = '\0';
+  return length;
+}
+
+double corvane_sql_number(int result, int32_t value) {
+  /* One correctly rounded division: the double that reading the text gives. */
+  return (double)value / (double)corvane_result_scale((enum corvane_result)result);
+}
+
+size_t corvane_sql_shortest(double value, char buffer[32]) {
+  /* The library writes a rejected weight in the shortest form: the words around a marker
+   * given as the value show where it stands in the sentence. */
+  char marked[256], words[256];
+  const size_t marked_length =
+      corvane_describe_rejected_input(CORVANE_WEIGHT, "\x01", marked, sizeof marked);
+  const size_t before = (size_t)(strchr(marked, '\x01') - marked);
+  const size_t after = marked_length - before - 1;
+  const size_t length = corvane_describe_rejection(CORVANE_BAD_WEIGHT, value, 1, 1, 1, 1, words,
+                                                   sizeof words);
+  size_t n = length - before - after;
+  if (n > 31) n = 31;
+  memcpy(buffer, words + before, n);
+  buffer[n] = '\0';
+  return n;
+}
+
+typedef struct writer {
+  char* out;
+  size_t size;
+  size_t length;
+} writer;
+
+static void put(writer* w, const char* text) {
+  const size_t n = strlen(text);
+  if (w->length + n < w->size) memcpy(w->out + w->length, text, n);
+  w->length += n;
+}
+
+static void put_key(writer* w, const char* name) {
+  put(w, "\"");
+  put(w, name);
+  put(w, "\":");
+}
+
+size_t corvane_sql_json(const corvane_record* record, char* buffer, size_t size) {
+  writer w = {buffer, size, 0};
+  char number[32];
+  const int32_t whole[CORVANE_INPUT_COUNT] = {0, (int32_t)record->height, record->age,
+                                              record->adc, record->sex};
+  int i;
+  put(&w, "{");
+  put_key(&w, corvane_input_name(CORVANE_WEIGHT));
+  corvane_sql_shortest(record->weight, number);
+  put(&w, number);
+  for (i = CORVANE_HEIGHT; i < CORVANE_INPUT_COUNT; ++i) {
+    put(&w, ",");
+    put_key(&w, corvane_input_name((enum corvane_input)i));
+    snprintf(number, sizeof number, "%d", (int)whole[i]);
+    put(&w, number);
+  }
+  for (i = 0; i < CORVANE_RESULT_COUNT; ++i) {
+    put(&w, ",");
+    put_key(&w, corvane_result_name((enum corvane_result)i));
+    put(&w, "\"");
+    put(&w, record->text[i]);
+    put(&w, "\"");
+  }
+  put(&w, ",");
+  put_key(&w, "obesityLevel");
+  snprintf(number, sizeof number, "%d", (int)record->obesity_level);
+  put(&w, number);
+  put(&w, ",\"status\":\"ok\",\"detail\":\"\"}");
+  if (size > 0) buffer[w.length < size ? w.length : 0] = '\0';
+  return w.length;
+}
