@@ -4,6 +4,7 @@
 #include "postgres.h"
 
 #include <errno.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -91,14 +92,16 @@ static void read_double(corvane_sql_measurement* m, int i, double d, const char*
 }
 
 /* The whole text as a double: strtod reads "." in the backend, whose LC_NUMERIC is always C
- * (lc_numeric only changes to_char). Beyond a double (1e999, 1e-400) is no reading. */
+ * (lc_numeric only changes to_char). Beyond a double (1e999, or 1e-400 read as 0) is no
+ * reading; a subnormal one (5e-324) is, though strtod reports its range too. */
 static bool read_number(const char* text, double* out) {
   char* end;
   size_t length = strlen(text);
   while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
   errno = 0;
   *out = strtod(text, &end);
-  return end != text && (size_t)(end - text) == length && errno != ERANGE;
+  if (end == text || (size_t)(end - text) != length) return false;
+  return errno != ERANGE || (*out != 0 && !isinf(*out));
 }
 
 static void read_text(corvane_sql_measurement* m, int i, const char* text) {
