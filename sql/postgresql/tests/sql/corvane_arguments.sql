@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Arguments of every numeric type and width, values their parameters cannot hold, other
 -- types, NULLs and unknown fields: rejections and errors, never a crash.
 SELECT corvane_text(70::smallint, 175::smallint, 30::smallint, 500::smallint, 1::smallint,

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Every function of the extension is immutable, strict and parallel safe.
 SELECT p.proname, pg_get_function_identity_arguments(p.oid) AS arguments,
        p.provolatile, p.proisstrict, p.proparallel, pg_get_function_result(p.oid) AS result

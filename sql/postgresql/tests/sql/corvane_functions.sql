@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- The functions on a few measurements: texts, values, the level, the record and its JSON.
 CREATE TABLE m (id int PRIMARY KEY, weight float8, height int, age int, adc int, sex int);
 INSERT INTO m VALUES (1, 70, 175, 30, 500, 1), (2, 70.5, 175, 3, 500, 2),
