@@ -120,9 +120,10 @@ static int read_field(sqlite3_context* context, sqlite3_value** argv) {
 static void text_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
   inputs in;
   corvane_record record;
-  const int field = read_field(context, argv);
+  int field;
   (void)argc;
-  if (field < 0 || !read_inputs(argv, &in)) return;
+  /* NULL in, NULL out, before the field is judged: as a strict function does. */
+  if (!read_inputs(argv, &in) || (field = read_field(context, argv)) < 0) return;
   if (corvane_sql_compute(&in.m, &record) != 0) return;
   sqlite3_result_text(context, record.text[field], -1, SQLITE_TRANSIENT);
 }
@@ -130,9 +131,9 @@ static void text_function(sqlite3_context* context, int argc, sqlite3_value** ar
 static void value_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
   inputs in;
   int32_t value;
-  const int field = read_field(context, argv);
+  int field;
   (void)argc;
-  if (field < 0 || !read_inputs(argv, &in)) return;
+  if (!read_inputs(argv, &in) || (field = read_field(context, argv)) < 0) return;
   if (corvane_sql_value(&in.m, field, &value) != 0) return;
   sqlite3_result_double(context, corvane_sql_number(field, value));
 }

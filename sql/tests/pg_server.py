@@ -28,12 +28,13 @@ class Server:
     system's installation has. Nothing outside the temporary folder is written."""
 
     def __init__(self, locale_numeric: str, server_locale: str) -> None:
-        self.root = Path(tempfile.mkdtemp(prefix="corvane-pg."))
-        self.root.chmod(0o755)
         self.user: Optional[str] = None
         if os.geteuid() == 0:
-            # initdb refuses root; nobody owns nothing here but what the server writes.
+            # initdb refuses root; nobody owns nothing here but what the server writes, in a
+            # folder it can reach whatever TMPDIR is.
             self.user = "nobody"
+        self.root = Path(tempfile.mkdtemp(prefix="corvane-pg.", dir="/tmp" if self.user else None))
+        self.root.chmod(0o755)
         bindir, libdir, sharedir = (pg_config(w) for w in ("bindir", "pkglibdir", "sharedir"))
         tree = self.root / "install"
         env = dict(os.environ, DESTDIR=str(tree))

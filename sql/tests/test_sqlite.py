@@ -147,6 +147,9 @@ def test_null_inputs_give_null_from_every_function():
         assert got == (None,) * 5, i
     assert db.execute("SELECT corvane_text(70, 175, 30, 500, 1, NULL), "
                       "corvane_value(70, 175, 30, 500, 1, NULL)").fetchone() == (None, None)
+    # As PostgreSQL's strict functions: a NULL input comes before the field is judged.
+    assert db.execute("SELECT corvane_text(NULL, 175, 30, 500, 1, 'fat'), "
+                      "corvane_value(70, 175, NULL, 500, 1, 'fat')").fetchone() == (None, None)
 
 
 @pytest.mark.parametrize("function", ["corvane_text", "corvane_value"])
