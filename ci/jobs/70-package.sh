@@ -126,6 +126,16 @@ assert corvane.__file__ == "/usr/lib/python3/dist-packages/corvane/__init__.py",
 assert corvane.compute(70.0, 175, 30, 500, 1).texts["fatPercent"] == "17.700000"') ||
   fail "the packaged Python module fails"
 echo "--- python3-corvane from the package: ok"
+# The database extensions where their packages put them: SQLite loads mod_corvane by that
+# path; the server finds corvane's files where pg_config says (ci/jobs/75-sql.sh runs one).
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+out=$(sqlite3 :memory: ".load /usr/lib/$multiarch/sqlite3/mod_corvane" \
+  "SELECT corvane_text(70, 175, 30, 500, 1, 'fatPercent')")
+[ "$out" = "17.700000" ] || fail "the packaged SQLite extension gives '$out'"
+for f in "$(pg_config --pkglibdir)/corvane.so" "$(pg_config --sharedir)/extension/corvane.control"; do
+  [ -f "$f" ] || fail "postgresql-15-corvane does not install $f"
+done
+echo "--- libsqlite3-mod-corvane and postgresql-15-corvane from the packages: ok"
 
 $sudo dpkg --purge "${packages[@]}"
 trap - EXIT

@@ -2,14 +2,17 @@
 /* corvane_sql.c - the measurement, rejection, field and JSON helpers both extensions share. */
 #include "corvane_sql.h"
 
-#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 int corvane_sql_whole_from_double(double value, int32_t* out) {
-  /* The bounds as doubles are exact; NaN fails both comparisons. */
-  if (!(value >= -2147483648.0 && value <= 2147483647.0) || value != floor(value)) return 0;
-  *out = (int32_t)value;
+  /* The bounds as doubles are exact and NaN fails both comparisons, so the conversion is
+   * defined; it cuts a fraction off, which the comparison back then shows. */
+  int32_t whole;
+  if (!(value >= -2147483648.0 && value <= 2147483647.0)) return 0;
+  whole = (int32_t)value;
+  if ((double)whole != value) return 0;
+  *out = whole;
   return 1;
 }
 
