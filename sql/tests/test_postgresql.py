@@ -81,11 +81,16 @@ def null(text: str):
     return None if text == "" else text
 
 
-@pytest.mark.parametrize("lc_numeric", ["de_DE.UTF-8", "ps_AF.UTF-8", "C"])
-def test_frozen_table_in_every_numeric_locale(server, lc_numeric):
+@pytest.fixture(scope="module")
+def frozen_rows(server):
     rows = frozen.all_inputs()
-    if lc_numeric == "de_DE.UTF-8":
-        load(server, "frozen", rows)
+    load(server, "frozen", rows)
+    return rows
+
+
+@pytest.mark.parametrize("lc_numeric", ["de_DE.UTF-8", "ps_AF.UTF-8", "C"])
+def test_frozen_table_in_every_numeric_locale(server, frozen_rows, lc_numeric):
+    rows = frozen_rows
     columns = ", ".join(f'r."{n}"' for n in ref.NAMES)
     result = server.psql(
         f"SET lc_numeric = '{lc_numeric}'; SELECT to_char(1.5, 'FM9D9'); "
