@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { loadCorvane } from "../corvane.mjs";
+import { loadCorvane } from "./entry.mjs";
 import { frozenInputs } from "./frozen_spread.mjs";
 
 const tool = process.env.CORVANE_TOOL;

@@ -2,8 +2,9 @@
 // measurement.js - the five inputs as the corvane tool reads them from text: its number
 // grammar, its ranges and its messages, word for word, so the page says what the tool says.
 // Plain script (no import or export): it is part of the page's bundle, after the package's
-// interface, whose CORVANE_INPUTS it uses.
+// interface.
 
+const CORVANE_INPUTS = ["weight", "height", "age", "adc", "sex"]; // the tool's input names, in its order
 const TOOL_INPUT_RANGES = [
   "greater than 0 and at most 220 kg",
   "1 to 270 cm",
