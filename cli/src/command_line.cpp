@@ -20,8 +20,11 @@
 
 #include "commands.h"
 #include "exit_status.h"
+#include "files.h"
 #include "messages.h"
+#include "numbers.h"
 #include "platform.h"
+#include "usage.h"
 
 namespace corvane::cli {
 namespace {
@@ -71,6 +74,20 @@ constexpr const char* kExitStatuses =
     "  73  the output file cannot be created\n"
     "  74  a read or write error (for example a full disk)";
 
+// The option's value as one of the choices, or a message naming them.
+CLI::Validator oneOf(std::vector<std::string> choices) {
+  return CLI::Validator(
+      [choices](std::string& value) {
+        std::string list;
+        for (const std::string& choice : choices) {
+          if (choice == value) return std::string();
+          list += (list.empty() ? "" : ", ") + choice;
+        }
+        return value + " is not one of " + list;
+      },
+      "");
+}
+
 // A delimiter option's value; allowAuto for the input's. Names the choices when it is none.
 CLI::Validator delimiterValidator(bool allowAuto) {
   return CLI::Validator(
@@ -83,13 +100,27 @@ CLI::Validator delimiterValidator(bool allowAuto) {
       "");
 }
 
+// --jobs: a whole number in the tool's grammar ("4", "+4", "4.0"), left in the plain form
+// that CLI11 converts.
+CLI::Validator jobsValidator() {
+  return CLI::Validator(
+      [](std::string& value) {
+        std::int64_t jobs = 0;
+        if (readWhole(value, jobs) != Reading::number || jobs < 1 || jobs > kMaxJobs)
+          return value + " is not a whole number from 1 to " + std::to_string(kMaxJobs);
+        value = std::to_string(jobs);
+        return std::string();
+      },
+      "");
+}
+
 // The options of batch and check that say how the input file is written.
 void addInputOptions(CLI::App* sub, InputOptions& options, const char* columnHelp) {
   sub->add_option("-d,--delimiter", options.delimiter,
                   "Field delimiter: , ; tab | or auto (default: the one that splits the header "
                   "into the needed columns)")
       ->check(delimiterValidator(true))
-      ->type_name("D");
+      ->type_name("DELIMITER");
   sub->add_flag("--decimal-comma", options.decimalComma,
                 "Inputs such as 70,5 (on by itself with a ; delimiter)");
   sub->add_option("-e,--encoding", options.encodingName,
@@ -100,10 +131,10 @@ void addInputOptions(CLI::App* sub, InputOptions& options, const char* columnHel
             Encoding encoding;
             return encodingFromName(value, encoding)
                        ? std::string()
-                       : value + " is not one of utf-8 latin1 cp1252 utf-16";
+                       : value + " is not one of utf-8, latin1, cp1252, utf-16";
           },
           ""))
-      ->type_name("E");
+      ->type_name("ENCODING");
   sub->add_option("-c,--column", options.columns, columnHelp)
       ->allow_extra_args(false)
       ->type_name("NAME=HEADER");
@@ -119,6 +150,7 @@ CLI::App* addComputeCommand(CLI::App& app, ComputeOptions& options) {
       "Exit status: 0 computed; 64 a bad option or an input that is not a number;\n"
       "65 an input outside its range (the message names each one and its range).");
   const char* shortNames[kInputCount] = {"-w,", "-H,", "-a,", "-i,", "-s,"};
+  const char* placeholders[kInputCount] = {"KG", "CM", "YEARS", "COUNT", "SEX"};
   // The ranges in the library's words; the spellings of the sex are the tool's own.
   const std::string help[kInputCount] = {
       std::string("Body weight: ") + corvane_input_range(CORVANE_WEIGHT),
@@ -129,10 +161,15 @@ CLI::App* addComputeCommand(CLI::App& app, ComputeOptions& options) {
   for (int i = 0; i < kInputCount; ++i) {
     sub->add_option(std::string(shortNames[i]) + "--" + inputName(i), options.inputs[i], help[i])
         ->required()
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->type_name(placeholders[i]);
   }
   sub->add_option("-f,--format", options.format, "Output format: text (default) or json")
-      ->check(CLI::IsMember({"text", "json"}));
+      ->check(oneOf({"text", "json"}))
+      ->type_name("FORMAT");
+  sub->add_flag("--numbers", options.numbers,
+                "With --format json: results as numbers (17.7, 1555) rather than the "
+                "library's texts (17.700000)");
   return sub;
 }
 
@@ -159,18 +196,23 @@ CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
       "64 a bad option, or an output that is the input; 65 a bad header, or a bad row under\n"
       "--strict; 66 the input cannot be opened; 73 the output cannot be created; 74 a read\n"
       "or write error.");
-  sub->add_option("input", options.input, "Input CSV file, or - for standard input (default)");
-  sub->add_option("-o,--output", options.output, "Output file, or - for standard output (default)");
+  sub->add_option("FILE", options.input, "Input CSV file, or - for standard input (default)")
+      ->type_name("");
+  sub->add_option("-o,--output", options.output, "Output file, or - for standard output (default)")
+      ->type_name("FILE");
   sub->add_option("-f,--format", options.format, "Output format: csv (default) or jsonl")
-      ->check(CLI::IsMember({"csv", "jsonl"}));
-  sub->add_option("-j,--jobs", options.jobs, "Worker threads (default: the number of cores)")
-      ->check(CLI::Range(1u, 1024u));
+      ->check(oneOf({"csv", "jsonl"}))
+      ->type_name("FORMAT");
+  sub->add_option("-j,--jobs", options.jobs, "Worker threads, 1 to " + std::to_string(kMaxJobs) +
+                      " (default: the number of cores)")
+      ->check(jobsValidator())
+      ->type_name("N");
   sub->add_flag("--numbers", options.numbers,
                 "Results as numbers (17.7, 1555) rather than the library's texts (17.700000)");
   sub->add_option("--output-delimiter", options.outputDelimiter,
                   "CSV output delimiter: , ; tab or | (default: the input's)")
       ->check(delimiterValidator(false))
-      ->type_name("D");
+      ->type_name("DELIMITER");
   addInputOptions(sub, options.in,
                   "NAME=HEADER: the file's name for an input column, such as weight=weight_kg "
                   "(repeatable)");
@@ -198,14 +240,18 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& options) {
       "Exit status: 0 everything matches; 1 a difference, or a row that cannot be computed;\n"
       "64 a bad option; 65 a bad header, no reported column, or no reported value at all;\n"
       "66 the input cannot be opened; 74 a read or write error.");
-  sub->add_option("input", options.input, "Input CSV file, or - for standard input")->required();
+  sub->add_option("FILE", options.input, "Input CSV file, or - for standard input")
+      ->required()
+      ->type_name("");
   sub->add_option("-f,--format", options.format,
                   "Output format: text (default), csv or json (one record per difference, "
                   "then a summary per field)")
-      ->check(CLI::IsMember({"text", "csv", "json"}));
+      ->check(oneOf({"text", "csv", "json"}))
+      ->type_name("FORMAT");
   sub->add_option("-t,--tolerance", options.tolerances,
                   "X or FIELD=X: a difference up to X counts as matching (repeatable)")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->type_name("[FIELD=]X");
   addInputOptions(sub, options.in,
                   "NAME=HEADER: the file's name for an input or reported result column, such "
                   "as fatPercent=Fett (repeatable)");
@@ -219,15 +265,47 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
       "  corvane explain\n"
       "  corvane explain fatPercent\n"
       "  corvane explain --format markdown     (the table of docs/reference.md)");
-  sub->add_option("field", options.field, "One result, by its field name (default: all)");
-  sub->add_option("-f,--format", options.format, "text (default) or markdown (all results)")
-      ->check(CLI::IsMember({"text", "markdown"}));
+  sub->add_option("FIELD", options.field, "One result, by its field name (default: all)")
+      ->type_name("");
+  sub->add_option("-f,--format", options.format,
+                  "Output format: text (default) or markdown (all results)")
+      ->check(oneOf({"text", "markdown"}))
+      ->type_name("FORMAT");
   return sub;
 }
 
-}  // namespace
-int runCommandLine(std::vector<std::string> arguments) {
-  CLI::App app("corvane - body-composition results from the Corvane library", "corvane");
+CLI::App* addHelpCommand(CLI::App& app, std::string& topic) {
+  CLI::App* sub = app.add_subcommand("help", "Print the help of corvane, or of one command");
+  sub->footer(
+      "Examples:\n"
+      "  corvane help\n"
+      "  corvane help batch");
+  sub->add_option("COMMAND", topic, "A command: compute, batch, check or explain")->type_name("");
+  return sub;
+}
+
+// The tool's whole command line: every command and option with the values they fill.
+struct Parser {
+  CLI::App app{"corvane - body-composition results from the Corvane library", "corvane"};
+  std::string locale;
+  ComputeOptions compute;
+  BatchOptions batch;
+  CheckOptions check;
+  ExplainOptions explain;
+  std::string helpTopic;
+  CLI::App* computeCommand;
+  CLI::App* batchCommand;
+  CLI::App* checkCommand;
+  CLI::App* explainCommand;
+  CLI::App* helpCommand;
+
+  Parser();
+};
+
+Parser::Parser() {
+  // The words the tool's messages and man page use; the commands share the formatter.
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.get_formatter()->label("Positionals", "Arguments");
   app.require_subcommand(1);
   // The same syntax everywhere: on Windows CLI11 would otherwise read a path such as
   // /data/scale.csv as an option.
@@ -243,34 +321,89 @@ int runCommandLine(std::vector<std::string> arguments) {
                   "  corvane batch scale.csv -o results.csv --jobs 4\n"
                   "  corvane check device-log.csv\n"
                   "  corvane explain fatPercent\n"
+                  "  corvane help batch\n"
                   "\n") +
       kExitStatuses);
-  std::string locale;
   app.add_option("--locale", locale,
                  "The library's texts in this locale's numeric form, such as de_DE.UTF-8 "
-                 "(17,700000); default C (17.700000)");
-  ComputeOptions computeOptions;
-  BatchOptions batchOptions;
-  batchOptions.jobs = platform::processorCount();
-  CheckOptions checkOptions;
-  ExplainOptions explainOptions;
-  CLI::App* compute = addComputeCommand(app, computeOptions);
-  CLI::App* batch = addBatchCommand(app, batchOptions);
-  CLI::App* check = addCheckCommand(app, checkOptions);
-  CLI::App* explain = addExplainCommand(app, explainOptions);
+                 "(17,700000); default C (17.700000)")
+      ->type_name("LOCALE");
+  batch.jobs = platform::processorCount();
+  computeCommand = addComputeCommand(app, compute);
+  batchCommand = addBatchCommand(app, batch);
+  checkCommand = addCheckCommand(app, check);
+  explainCommand = addExplainCommand(app, explain);
+  helpCommand = addHelpCommand(app, helpTopic);
+  for (CLI::App* command : {computeCommand, batchCommand, checkCommand, explainCommand, helpCommand})
+    command->group("Commands");
+}
 
-  // A first word that is no option and no command is a mistyped command: say so, rather than
-  // CLI11's "A subcommand is required".
-  if (!arguments.empty() && arguments[0][0] != '-') {
-    const std::string& word = arguments[0];
-    const auto& subcommands = app.get_subcommands({});
-    const bool known = std::any_of(subcommands.begin(), subcommands.end(),
-                                   [&](const CLI::App* sub) { return sub->get_name() == word; });
-    if (!known) {
-      std::fprintf(stderr, "corvane: unknown command \"%s\"\n%s", printable(word).c_str(),
-                   app.help("", CLI::AppFormatMode::Normal).c_str());
-      return exit_status::usage;
+// Help text, to standard output; a failed write is an error, as for any output.
+int printHelp(const CLI::App& root, const CLI::App* command) {
+  const std::string text =
+      command == nullptr
+          ? root.get_formatter()->make_help(&root, "corvane", CLI::AppFormatMode::Normal)
+          : command->get_formatter()->make_help(command, "corvane " + command->get_name(),
+                                                 CLI::AppFormatMode::Normal);
+  writeStdout(text);
+  return exit_status::ok;
+}
+
+int runHelp(const Parser& parser) {
+  if (parser.helpTopic.empty()) return printHelp(parser.app, nullptr);
+  for (const CLI::App* command : parser.app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (command->get_name() == parser.helpTopic) return printHelp(parser.app, command);
+  }
+  throw Failure{exit_status::usage, unknownCommand(parser.app, parser.helpTopic)};
+}
+
+// A command that reads standard input says so when that is a terminal: otherwise it would
+// wait without a word for rows the user did not mean to type.
+void sayWhenReadingTheTerminal(const char* command, const std::string& input) {
+  if (input != "-" || !platform::isTerminal(0)) return;
+  std::fprintf(stderr,
+               "corvane: %s reads CSV from standard input, the terminal here: end it with %s, "
+               "or name a FILE (corvane help %s)\n",
+               command, platform::endOfInputKeys(), command);
+}
+
+}  // namespace
+
+std::vector<CommandReference> commandLineReference() {
+  const Parser parser;
+  std::vector<CommandReference> commands;
+  std::vector<const CLI::App*> apps = {&parser.app};
+  for (const CLI::App* command : parser.app.get_subcommands([](const CLI::App*) { return true; }))
+    apps.push_back(command);
+  for (const CLI::App* app : apps) {
+    CommandReference command;
+    command.name = app == &parser.app ? "" : app->get_name();
+    for (const CLI::Option* option : app->get_options()) {
+      OptionReference entry;
+      entry.positional = option->get_positional();
+      if (entry.positional) {
+        entry.names.push_back(option->get_name(true, false));
+      } else {
+        for (const std::string& name : option->get_snames()) entry.names.push_back("-" + name);
+        for (const std::string& name : option->get_lnames()) entry.names.push_back("--" + name);
+        if (option->get_items_expected_max() > 0) entry.value = option->get_type_name();
+      }
+      command.options.push_back(entry);
     }
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+int runCommandLine(std::vector<std::string> arguments) {
+  Parser parser;
+  CLI::App& app = parser.app;
+  // What the parser cannot take is named first, with the name most likely meant: before
+  // anything it finds missing, and before a --help that would hide the typo.
+  const std::string unknown = firstUnknownArgument(app, arguments);
+  if (!unknown.empty()) {
+    std::fprintf(stderr, "corvane: %s\n", unknown.c_str());
+    return exit_status::usage;
   }
 
   try {
@@ -278,35 +411,47 @@ int runCommandLine(std::vector<std::string> arguments) {
     std::reverse(arguments.begin(), arguments.end());
     app.parse(arguments);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
+    if (error.get_exit_code() != 0) {
+      std::fprintf(stderr, "corvane: %s\n", printable(describeParseError(app, error)).c_str());
+      return exit_status::usage;
+    }
     // --help and --version print to std::cout: a failed write is an error there too.
+    app.exit(error);
     errno = 0;
     std::cout.flush();
     const int writeError = errno;
-    if (status == 0 && (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "corvane: cannot write the output: %s\n",
                    std::strerror(writeError != 0 ? writeError
                                  : errno != 0    ? errno
                                                  : EIO));
       return exit_status::ioError;
     }
-    return status == 0 ? exit_status::ok : exit_status::usage;
+    return exit_status::ok;
   }
 
   // Only the numeric category: the library writes its fixed texts with the decimal separator
   // of the thread's locale, and every thread of the tool uses the global one.
+  const std::string& locale = parser.locale;
   if (!locale.empty() && std::setlocale(LC_NUMERIC, locale.c_str()) == nullptr) {
     std::fprintf(stderr,
                  "corvane: --locale %s: no such locale on this system (locale -a lists them)\n",
-                 locale.c_str());
+                 printable(locale).c_str());
     return exit_status::usage;
   }
 
   try {
-    if (compute->parsed()) return runCompute(computeOptions);
-    if (batch->parsed()) return runBatch(batchOptions);
-    if (check->parsed()) return runCheck(checkOptions);
-    if (explain->parsed()) return runExplain(explainOptions);
+    if (parser.computeCommand->parsed()) return runCompute(parser.compute);
+    if (parser.batchCommand->parsed()) {
+      sayWhenReadingTheTerminal("batch", parser.batch.input);
+      return runBatch(parser.batch);
+    }
+    if (parser.checkCommand->parsed()) {
+      sayWhenReadingTheTerminal("check", parser.check.input);
+      return runCheck(parser.check);
+    }
+    if (parser.explainCommand->parsed()) return runExplain(parser.explain);
+    if (parser.helpCommand->parsed()) return runHelp(parser);
     return exit_status::usage;
   } catch (const Failure& failure) {
     // Messages may quote the input: printed so that no control character reaches a terminal.

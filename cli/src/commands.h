@@ -15,8 +15,11 @@ namespace corvane::cli {
 struct ComputeOptions {
   std::string inputs[kInputCount];  // weight, height, age, adc, sex, as typed
   std::string format = "text";
+  bool numbers = false;  // JSON's results as numbers (17.7) rather than the library's texts
 };
 int runCompute(const ComputeOptions& options);
+
+constexpr unsigned kMaxJobs = 1024;
 
 struct BatchOptions {
   std::string input = "-";

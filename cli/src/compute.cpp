@@ -64,9 +64,20 @@ std::string textView(const corvane_record& r) {
   return out;
 }
 
-std::string jsonView(const corvane_record& r) {
+// A result as batch --numbers writes it: 17.7, 66 (not 66.0), 1555.
+nlohmann::ordered_json resultNumber(const corvane_record& r, std::size_t f) {
+  const std::int32_t value = r.value[f];
+  if (corvane_result_scale(static_cast<corvane_result>(f)) != 10) return value;
+  if (value % 10 == 0) return value / 10;
+  // Both exact doubles, so the one rounded division is the double nearest the decimal.
+  return static_cast<double>(value) / 10.0;
+}
+
+std::string jsonView(const corvane_record& r, bool numbers) {
   nlohmann::ordered_json json;
-  for (std::size_t f = 0; f < kResultCount; ++f) json[resultName(f)] = r.text[f];
+  for (std::size_t f = 0; f < kResultCount; ++f) {
+    json[resultName(f)] = numbers ? resultNumber(r, f) : nlohmann::ordered_json(r.text[f]);
+  }
   json["obesityLevel"] = r.obesity_level;
   json["weight"] = r.weight;
   json["height"] = r.height;
@@ -94,7 +105,7 @@ int runCompute(const ComputeOptions& options) {
   if (outcome.status != Outcome::ok) {
     throw Failure{exit_status::data, "measurement rejected: " + outcome.detail};
   }
-  writeStdout(options.format == "json" ? jsonView(outcome.record) : textView(outcome.record));
+  writeStdout(options.format == "json" ? jsonView(outcome.record, options.numbers) : textView(outcome.record));
   return exit_status::ok;
 }
 

@@ -2,8 +2,11 @@
 // layout.cpp - the header row of batch and check input.
 #include "layout.h"
 
+#include <algorithm>
+
 #include "exit_status.h"
 #include "results.h"
+#include "suggestions.h"
 
 namespace corvane::cli {
 namespace {
@@ -104,16 +107,29 @@ bool tryLayout(const Record& header, const ColumnMap& columns, Layout& layout,
     if (!input) layout.carried.push_back(i);
   }
   std::string missing;
+  std::vector<std::string> unclaimed;
+  for (std::size_t column : layout.carried) {
+    const std::string_view name = trimmedName(header.fields[column]);
+    // A header split at the wrong delimiter is one long name, close to every input.
+    if (name.find_first_of(",;\t|") == std::string_view::npos) unclaimed.emplace_back(name);
+  }
+  std::string guesses, options;
   for (int k = 0; k < kInputCount; ++k) {
     if (layout.inputColumn[k] == kMissing) {
       const std::string_view name = columns.headerName(inputName(k));
       missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
       if (name != inputName(k)) missing += std::string(" (for ") + inputName(k) + ")";
+      const std::string guess = nearestColumn(name, unclaimed);
+      if (guess.empty()) continue;
+      unclaimed.erase(std::find(unclaimed.begin(), unclaimed.end(), guess));
+      guesses += std::string(guesses.empty() ? "" : ", ") + guess + " for " + inputName(k);
+      options += " --column " + shellWord(std::string(inputName(k)) + "=" + guess);
     }
   }
   if (!missing.empty()) {
     problem = "line 1: the header lacks the column(s) " + missing +
               " (it needs weight, height, age, adc and sex)";
+    if (!guesses.empty()) problem += "; did you mean " + guesses + "? use" + options;
     return false;
   }
   return true;
@@ -190,8 +206,22 @@ Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& 
       }
     }
     if (delimiter == 0) {
-      headerOf(first, ',', form.columns, layout, problem);
-      if (problem.find("lacks") != std::string::npos) {
+      // The problem as the delimiter that splits the first line most sees it, so that a near
+      // column name is found in a file written with ;.
+      const std::string_view line = std::string_view(first).substr(0, first.find_first_of("\r\n"));
+      char likely = ',';
+      std::ptrdiff_t most = 0;
+      for (char candidate : kDelimiters) {
+        const std::ptrdiff_t count = std::count(line.begin(), line.end(), candidate);
+        if (count > most) {
+          most = count;
+          likely = candidate;
+        }
+      }
+      headerOf(first, likely, form.columns, layout, problem);
+      // A near column name says the delimiter was right.
+      if (problem.find("lacks") != std::string::npos &&
+          problem.find("did you mean") == std::string::npos) {
         problem += "; tried the delimiters , ; tab and |";
       }
       throw Failure{exit_status::data, problem};
@@ -203,7 +233,8 @@ Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& 
       reader.next(first, firstLine);
     }
   } else if (!headerOf(first, delimiter, form.columns, layout, problem)) {
-    if (problem.find("lacks") != std::string::npos) {
+    if (problem.find("lacks") != std::string::npos &&
+        problem.find("did you mean") == std::string::npos) {
       problem += "; split at " + delimiterName(delimiter);
       for (char candidate : kDelimiters) {
         std::string ignored;

@@ -64,6 +64,8 @@ class SignalsHeld {
 };
 
 bool isTerminal(int fd);
+// The keys that end input typed at a terminal: "Ctrl-D", or "Ctrl-Z and Enter" on Windows.
+const char* endOfInputKeys();
 // Windows opens the standard streams in text mode, which would write CRLF line ends.
 void useBinaryStandardStreams();
 // The arguments after the program's name, in UTF-8: on Windows from the wide command line,

@@ -182,6 +182,8 @@ SignalsHeld::~SignalsHeld() {
 
 bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
+const char* endOfInputKeys() { return "Ctrl-D"; }
+
 void useBinaryStandardStreams() {}
 
 std::vector<std::string> arguments(int argc, char** argv) {

@@ -175,6 +175,8 @@ SignalsHeld::~SignalsHeld() {}
 
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
+const char* endOfInputKeys() { return "Ctrl-Z and Enter"; }
+
 void useBinaryStandardStreams() {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);

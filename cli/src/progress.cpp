@@ -6,6 +6,37 @@
 
 namespace corvane::cli {
 
+std::string timeLeftText(double seconds) {
+  const long long s = static_cast<long long>(seconds + 0.5);
+  char text[48];
+  if (s < 60) {
+    std::snprintf(text, sizeof text, "%lld s left", s);
+  } else if (s < 3600) {
+    std::snprintf(text, sizeof text, "%lld min %02lld s left", s / 60, s % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld h %02lld min left", s / 3600, s / 60 % 60);
+  }
+  return text;
+}
+
+std::string progressText(std::uint64_t rows, std::uint64_t bytes, long long size,
+                         double seconds) {
+  char text[160];
+  int n = std::snprintf(text, sizeof text, "corvane batch: %llu rows, %.0f rows/s",
+                        static_cast<unsigned long long>(rows),
+                        seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+  std::string line(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (size <= 0) return line;
+  const double done = static_cast<double>(bytes) / static_cast<double>(size);
+  std::snprintf(text, sizeof text, ", %.0f %%", 100.0 * done);
+  line += text;
+  // The rate of the first second is the threads starting and the cache filling, no forecast.
+  if (seconds >= 1 && bytes > 0 && done < 1) {
+    line += ", " + timeLeftText(seconds * (1 - done) / done);
+  }
+  return line;
+}
+
 Progress::Progress(bool enabled, long long size)
     : enabled_(enabled), size_(size), start_(std::chrono::steady_clock::now()), last_(start_) {}
 
@@ -15,15 +46,8 @@ void Progress::update(std::uint64_t rows, std::uint64_t bytes) {
   if (now - last_ < std::chrono::milliseconds(200)) return;
   last_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  char line[160];
-  int n = std::snprintf(line, sizeof line, "\r\033[Kcorvane batch: %llu rows, %.0f rows/s",
-                        static_cast<unsigned long long>(rows),
-                        seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
-  if (size_ > 0 && n > 0 && static_cast<std::size_t>(n) < sizeof line) {
-    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", %.0f %%",
-                  100.0 * static_cast<double>(bytes) / static_cast<double>(size_));
-  }
-  std::fputs(line, stderr);
+  const std::string line = "\r\033[K" + progressText(rows, bytes, size_, seconds);
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   shown_ = true;
 }

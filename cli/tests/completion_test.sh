@@ -27,7 +27,9 @@ offers() {  # offers "EXPECTED" WORD... : completes the last word
   fi
 }
 
-offers "compute batch check explain" corvane ""
+offers "compute batch check explain help" corvane ""
+offers "batch" corvane help b
+offers "--numbers" corvane compute --nu
 offers "batch" corvane ba
 offers "check" corvane --locale C ch
 offers "--format" corvane batch --form

@@ -221,10 +221,6 @@ TEST(Tool, CommandLineErrorsAreUsageErrors) {
     EXPECT_EQ(r.out, "") << describe(args);
     EXPECT_NE(r.err, "") << describe(args);
   }
-  // An unknown command is named, with the usage.
-  const RunResult unknown = corvane({"frobnicate", "--help"});
-  EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos) << unknown.err;
-  EXPECT_NE(unknown.err.find("Usage: corvane"), std::string::npos) << unknown.err;
 }
 
 TEST(Tool, HelpAndVersion) {

@@ -43,11 +43,12 @@ TEST(Dialect, HeaderErrorsNameTheDelimiterAndTheColumns) {
        "weight\theight\tage\tadc\tsex\n",
        65,
        "split at '|', but split at tab it has them all: use --delimiter tab"},
+      // Named as ; splits it, the delimiter the line holds most of.
       {{},
        "weight;height;age\n",
        65,
-       "the header lacks the column(s) weight, height, age, adc, sex (it needs weight, height, "
-       "age, adc and sex); tried the delimiters , ; tab and |"},
+       "the header lacks the column(s) adc, sex (it needs weight, height, age, adc and sex); "
+       "tried the delimiters , ; tab and |"},
       {{"--column", "weight=kg"},
        "weight,height,age,adc,sex\n",
        65,

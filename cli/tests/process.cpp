@@ -182,9 +182,22 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
   }
+  // A terminal as a user's shell gives one, holding Ctrl-D: in canonical mode, the end of input.
+  int terminal = -1, terminalSide = -1;
+  if (options.terminalStdin) {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+      throw std::runtime_error("posix_openpt");
+    }
+    terminalSide = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminalSide < 0 || write(terminal, "\x04", 1) != 1) {
+      throw std::runtime_error("pty");
+    }
+  }
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) execChild(args, options, in[0], out[1], err[1]);
+  if (pid == 0) execChild(args, options, terminalSide >= 0 ? terminalSide : in[0], out[1], err[1]);
+  if (terminalSide >= 0) close(terminalSide);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -234,6 +247,7 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (terminal >= 0) close(terminal);
   result.status = exitStatus(status);
   return result;
 }

@@ -26,6 +26,7 @@ struct RunOptions {
   int inputDelayMs = 0;            // before the first byte of input is written
   unsigned long long addressSpace = 0;  // RLIMIT_AS of the child, when not 0
   std::vector<std::string> environment;  // NAME=value added to the child's
+  bool terminalStdin = false;  // standard input is a new terminal (a pty) holding only an EOF
 };
 
 RunResult run(const std::vector<std::string>& args, const RunOptions& options = {});
