@@ -203,8 +203,9 @@ CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
   sub->add_option("-f,--format", options.format, "Output format: csv (default) or jsonl")
       ->check(oneOf({"csv", "jsonl"}))
       ->type_name("FORMAT");
-  sub->add_option("-j,--jobs", options.jobs, "Worker threads, 1 to " + std::to_string(kMaxJobs) +
-                      " (default: the number of cores)")
+  sub->add_option(
+         "-j,--jobs", options.jobs,
+         "Worker threads, 1 to " + std::to_string(kMaxJobs) + " (default: the number of cores)")
       ->check(jobsValidator())
       ->type_name("N");
   sub->add_flag("--numbers", options.numbers,
@@ -334,7 +335,8 @@ Parser::Parser() {
   checkCommand = addCheckCommand(app, check);
   explainCommand = addExplainCommand(app, explain);
   helpCommand = addHelpCommand(app, helpTopic);
-  for (CLI::App* command : {computeCommand, batchCommand, checkCommand, explainCommand, helpCommand})
+  for (CLI::App* command :
+       {computeCommand, batchCommand, checkCommand, explainCommand, helpCommand})
     command->group("Commands");
 }
 
@@ -344,7 +346,7 @@ int printHelp(const CLI::App& root, const CLI::App* command) {
       command == nullptr
           ? root.get_formatter()->make_help(&root, "corvane", CLI::AppFormatMode::Normal)
           : command->get_formatter()->make_help(command, "corvane " + command->get_name(),
-                                                 CLI::AppFormatMode::Normal);
+                                                CLI::AppFormatMode::Normal);
   writeStdout(text);
   return exit_status::ok;
 }

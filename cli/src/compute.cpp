@@ -105,7 +105,8 @@ int runCompute(const ComputeOptions& options) {
   if (outcome.status != Outcome::ok) {
     throw Failure{exit_status::data, "measurement rejected: " + outcome.detail};
   }
-  writeStdout(options.format == "json" ? jsonView(outcome.record, options.numbers) : textView(outcome.record));
+  writeStdout(options.format == "json" ? jsonView(outcome.record, options.numbers)
+                                       : textView(outcome.record));
   return exit_status::ok;
 }
 

@@ -19,8 +19,7 @@ std::string timeLeftText(double seconds) {
   return text;
 }
 
-std::string progressText(std::uint64_t rows, std::uint64_t bytes, long long size,
-                         double seconds) {
+std::string progressText(std::uint64_t rows, std::uint64_t bytes, long long size, double seconds) {
   char text[160];
   int n = std::snprintf(text, sizeof text, "corvane batch: %llu rows, %.0f rows/s",
                         static_cast<unsigned long long>(rows),

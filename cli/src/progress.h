@@ -16,8 +16,7 @@ std::string timeLeftText(double seconds);
 // The line after rows read in seconds, bytes of size done (size -1 when unknown):
 // "corvane batch: 120000 rows, 60000 rows/s, 40 %, 3 s left". The time left is the time so far
 // scaled by the bytes still to read, from the first second on.
-std::string progressText(std::uint64_t rows, std::uint64_t bytes, long long size,
-                         double seconds);
+std::string progressText(std::uint64_t rows, std::uint64_t bytes, long long size, double seconds);
 
 class Progress {
  public:

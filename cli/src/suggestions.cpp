@@ -99,9 +99,8 @@ std::string nearestColumn(std::string_view name, const std::vector<std::string>&
 
 std::string shellWord(std::string_view text) {
   const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
-           c == '=' || c == '/' || c == ',' || c == ':' || c == '+' ||
-           static_cast<unsigned char>(c) >= 0x80;
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '=' ||
+           c == '/' || c == ',' || c == ':' || c == '+' || static_cast<unsigned char>(c) >= 0x80;
   });
   if (plain) return std::string(text);
   std::string out = "'";

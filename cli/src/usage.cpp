@@ -31,8 +31,7 @@ const CLI::App* findCommand(const CLI::App& root, const std::string& name) {
 }
 
 std::size_t positionalCount(const CLI::App& app) {
-  return app.get_options([](const CLI::Option* option) { return option->get_positional(); })
-      .size();
+  return app.get_options([](const CLI::Option* option) { return option->get_positional(); }).size();
 }
 
 const CLI::Option* firstPositional(const CLI::App& app) {
@@ -69,14 +68,13 @@ std::string whereListed(const CLI::App& root, const CLI::App& current) {
   return " (corvane help " + current.get_name() + " lists its options)";
 }
 
-std::string unknownOption(const CLI::App& root, const CLI::App& current,
-                          const std::string& typed) {
+std::string unknownOption(const CLI::App& root, const CLI::App& current, const std::string& typed) {
   const std::string text = "unknown option " + printable(typed);
   if (&current != &root) {
     if (const CLI::Option* option = root.get_option_no_throw(typed)) {
       return printable(typed) + " goes before the command: corvane " + mainName(option) +
-             (takesValue(option) ? " " + option->get_type_name() : "") + " " +
-             current.get_name() + " ...";
+             (takesValue(option) ? " " + option->get_type_name() : "") + " " + current.get_name() +
+             " ...";
     }
     for (const CLI::App* other : commandsOf(root)) {
       if (other != &current && other->get_option_no_throw(typed) != nullptr) {
@@ -107,8 +105,8 @@ std::string unknownOption(const CLI::App& root, const CLI::App& current,
 }
 
 std::string needsValue(const std::string& typed, const CLI::Option* option) {
-  return printable(typed) + " needs a value (" + printable(typed) + " " +
-         option->get_type_name() + ")";
+  return printable(typed) + " needs a value (" + printable(typed) + " " + option->get_type_name() +
+         ")";
 }
 
 }  // namespace
@@ -153,10 +151,9 @@ std::string firstUnknownArgument(const CLI::App& root, const std::vector<std::st
     // "--height" as the weight in --weight --height 175.
     const auto valueFollows = [&](const std::string& typed, const CLI::Option* taker,
                                   std::string& problem) {
-      const bool nextIsOption = i + 1 < args.size() && args[i + 1].size() > 2 &&
-                                args[i + 1].compare(0, 2, "--") == 0 &&
-                                current->get_option_no_throw(args[i + 1].substr(
-                                    0, args[i + 1].find('='))) != nullptr;
+      const bool nextIsOption =
+          i + 1 < args.size() && args[i + 1].size() > 2 && args[i + 1].compare(0, 2, "--") == 0 &&
+          current->get_option_no_throw(args[i + 1].substr(0, args[i + 1].find('='))) != nullptr;
       if (i + 1 >= args.size() || nextIsOption) {
         problem = needsValue(typed, taker);
         return false;
@@ -205,9 +202,8 @@ std::string describeParseError(const CLI::App& root, const CLI::ParseError& erro
   std::vector<std::string> missing;
   for (const CLI::Option* option : parsed.front()->get_options()) {
     if (!option->get_required() || option->count() > 0) continue;
-    missing.push_back(option->get_positional()
-                          ? option->get_name(true, false)
-                          : mainName(option) + " " + option->get_type_name());
+    missing.push_back(option->get_positional() ? option->get_name(true, false)
+                                               : mainName(option) + " " + option->get_type_name());
   }
   if (missing.empty()) return error.what();
   std::string list;

@@ -14,8 +14,8 @@
 namespace corvane::test {
 namespace {
 
-const std::vector<std::string> kMeasurement = {"-w", "70", "-H", "175", "-a", "30",
-                                               "-i", "500", "-s", "m"};
+const std::vector<std::string> kMeasurement = {"-w", "70", "-H",  "175", "-a",
+                                               "30", "-i", "500", "-s",  "m"};
 
 std::vector<std::string> joined(std::vector<std::string> head,
                                 const std::vector<std::string>& tail) {
@@ -66,8 +66,9 @@ TEST(Usage, MistakesAreNamedWithTheNameMeant) {
       {joined({"compute"}, joined(kMeasurement, {"70"})),
        "unexpected argument 70 (compute takes none besides its options)"},
       // What is missing, all of it at once.
-      {{}, "a command is required: compute, batch, check, explain or help (corvane --help says "
-           "more)"},
+      {{},
+       "a command is required: compute, batch, check, explain or help (corvane --help says "
+       "more)"},
       {{"compute", "-w", "70", "-a", "30"},
        "--height CM, --adc COUNT and --sex SEX are required (corvane help compute)"},
       {{"check"}, "FILE is required (corvane help check)"},
@@ -107,8 +108,8 @@ TEST(Usage, ValidCommandLinesStillWork) {
     EXPECT_EQ(r.status, 0) << describe(args) << "\n" << r.err;
   }
   // A negative number is a value, not an option: refused by its range, not by the parser.
-  const RunResult negative = corvane({"compute", "-w", "-5", "-H", "175", "-a", "30", "-i", "500",
-                                      "-s", "m"});
+  const RunResult negative =
+      corvane({"compute", "-w", "-5", "-H", "175", "-a", "30", "-i", "500", "-s", "m"});
   EXPECT_EQ(negative.status, 65) << negative.err;
   EXPECT_NE(negative.err.find("weight -5 is out of range"), std::string::npos) << negative.err;
 }
@@ -151,8 +152,8 @@ TEST(Usage, HelpNamesWhatGoesInEachPlace) {
     }
   }
   const std::string top = corvane({"--help"}).out;
-  for (const char* text : {"Usage: corvane [OPTIONS] COMMAND", "--locale LOCALE", "Commands:",
-                           "help  ", "corvane help batch"}) {
+  for (const char* text : {"Usage: corvane [OPTIONS] COMMAND", "--locale LOCALE",
+                           "Commands:", "help  ", "corvane help batch"}) {
     EXPECT_NE(top.find(text), std::string::npos) << text << ":\n" << top;
   }
   // Help is output like any other: a full disk is an error.
@@ -172,9 +173,8 @@ TEST(Usage, ComputeNumbersAreBatchNumbers) {
       {"0.5", "1", "120", "1", "2"},     // the edges of the ranges
   };
   for (const auto& in : inputs) {
-    const RunResult computed =
-        corvane({"compute", "-w", in[0], "-H", in[1], "-a", in[2], "-i", in[3], "-s", in[4],
-                 "--format", "json", "--numbers"});
+    const RunResult computed = corvane({"compute", "-w", in[0], "-H", in[1], "-a", in[2], "-i",
+                                        in[3], "-s", in[4], "--format", "json", "--numbers"});
     ASSERT_EQ(computed.status, 0) << computed.err;
     const nlohmann::ordered_json json = nlohmann::ordered_json::parse(computed.out);
     RunOptions csv;

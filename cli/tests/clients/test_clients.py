@@ -94,6 +94,14 @@ def test_outputs_follow_their_schemas():
     compute = json.loads(corvane("compute", "-w", "70", "-H", "175", "-a", "30", "-i", "500",
                                  "-s", "m", "--format", "json"))
     jsonschema.validate(compute, schema("compute.schema.json"))
+    compute_numbers = json.loads(corvane("compute", "-w", "70", "-H", "175", "-a", "30", "-i",
+                                         "500", "-s", "m", "--format", "json", "--numbers"))
+    jsonschema.validate(compute_numbers, schema("compute-numbers.schema.json"))
+    assert compute_numbers["fatPercent"] == 17.7 and compute_numbers["bmr"] == 1555
+    with pytest.raises(jsonschema.ValidationError):
+        jsonschema.validate(compute, schema("compute-numbers.schema.json"))
+    with pytest.raises(jsonschema.ValidationError):
+        jsonschema.validate(compute_numbers, schema("compute.schema.json"))
     batch = schema("batch.schema.json")
     numbers = schema("batch-numbers.schema.json")
     for name, _, options in DIALECTS + [("mixed.csv", ",", []), ("dialects.csv", ",", [])]:

@@ -18,8 +18,8 @@ TEST(Suggestions, EditDistanceCountsASwapAsOne) {
     const char* b;
     std::size_t distance;
   } cases[] = {
-      {"weight", "weight", 0}, {"wieght", "weight", 1}, {"Weight", "weight", 0},
-      {"wight", "weight", 1},  {"weightt", "weight", 1}, {"wgieht", "weight", 2},
+      {"weight", "weight", 0}, {"wieght", "weight", 1},   {"Weight", "weight", 0},
+      {"wight", "weight", 1},  {"weightt", "weight", 1},  {"wgieht", "weight", 2},
       {"", "sex", 3},          {"verison", "version", 1}, {"ca", "abc", 3},
   };
   for (const auto& c : cases) {
@@ -29,17 +29,26 @@ TEST(Suggestions, EditDistanceCountsASwapAsOne) {
 }
 
 TEST(Suggestions, NearestIsAFewEditsAwayOrBegunWith) {
-  const std::vector<std::string> options = {"output", "format", "jobs",   "numbers",
+  const std::vector<std::string> options = {"output",           "format",    "jobs", "numbers",
                                             "output-delimiter", "delimiter", "quiet"};
   const struct {
     const char* typed;
     const char* meant;
   } cases[] = {
-      {"ouptut", "output"}, {"jbos", "jobs"},    {"quite", "quiet"},  {"num", "numbers"},
-      {"out", "output"},    {"delimeter", "delimiter"}, {"fromat", "format"},
-      {"bogus", ""},        {"x", ""},           {"", ""},            {"o", ""},
+      {"ouptut", "output"},
+      {"jbos", "jobs"},
+      {"quite", "quiet"},
+      {"num", "numbers"},
+      {"out", "output"},
+      {"delimeter", "delimiter"},
+      {"fromat", "format"},
+      {"bogus", ""},
+      {"x", ""},
+      {"", ""},
+      {"o", ""},
       // One edit only for a short word: "job" is one from jobs, "ab" from nothing.
-      {"job", "jobs"},      {"ab", ""},
+      {"job", "jobs"},
+      {"ab", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(nearest(c.typed, options), c.meant) << c.typed;
 }
