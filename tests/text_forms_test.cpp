@@ -12,8 +12,11 @@
 #include <random>
 #include <string>
 
+#include "model/body_composition.h"
+#include "model/fields.h"
 #include "model/reductions.h"
 #include "text/packed.h"
+#include "text/record_texts.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -116,11 +119,10 @@ TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
   const char* separators[] = {"", ".", ",", "\xd9\xab", "\xe2\x80\xa4\x2e", longest.c_str()};
   for (const char* bytes : separators) {
     const DecimalSeparator separator{bytes, std::strlen(bytes)};
-    const SlotWriter writer(separator);
     for (std::int32_t n : kSeparatorCounts) {
       const std::string expected = fixedText(Tenths{n}, separator);
       char slot[kTextSlot] = {};
-      EXPECT_EQ(writer.fixed(slot, Tenths{n}), expected.size()) << n;
+      EXPECT_EQ(slotFixed(slot, Tenths{n}, separator), expected.size()) << n;
       EXPECT_EQ(std::string(slot), expected) << n << ", separator of " << separator.length;
       EXPECT_EQ(std::string(slot + expected.size(), kTextSlot - expected.size()),
                 std::string(kTextSlot - expected.size(), '\0'))
@@ -140,7 +142,6 @@ TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
 // count it takes and its neighbours past the bound (which packedFits must refuse): the text,
 // its length, its terminator, zeros after it in a slot, and nothing past it in a string.
 TEST(TextForms, PackedFormMatchesTheSpellingAcrossItsWholeRange) {
-#if defined(CORVANE_PACKED_TEXTS)
   const DecimalSeparator separators[] = {{".", 1}, {"\xd9\xab", 2}};
   const std::int32_t bound = static_cast<std::int32_t>(kPackedBound);
   EXPECT_FALSE(packedFits(bound, false));
@@ -159,30 +160,50 @@ TEST(TextForms, PackedFormMatchesTheSpellingAcrossItsWholeRange) {
       char whole[kTextSlot] = {};
       const std::size_t wholeLength = spellInteger(whole, n);
       ASSERT_EQ(integerText(n), std::string(whole)) << n;
-      if (!packedFits(n, true)) continue;
-      const std::uint32_t magnitude = text_detail::magnitude(n);
-      const std::size_t sign = n < 0 ? 1u : 0u;
+      // Through the slot writers of the C record: packed when it fits, spelled past the bound.
       char slot[kTextSlot] = {};
-      if (separator.length == 1) {
-        const PackedFixed fixed = PackedWriter<1>(separator.bytes).fixed(magnitude, sign);
-        fixed.store(slot);
-        ASSERT_EQ(fixed.length, length) << n;
-      } else {
-        const PackedFixed fixed = PackedWriter<2>(separator.bytes).fixed(magnitude, sign);
-        fixed.store(slot);
-        ASSERT_EQ(fixed.length, length) << n;
-      }
+      ASSERT_EQ(slotFixed(slot, Tenths{n}, separator), length) << n;
       ASSERT_EQ(std::memcmp(slot, spelled, kTextSlot), 0) << n << ": slot bytes";
       char integerSlot[kTextSlot] = {};
-      const PackedInteger integer = PackedWriter<1>::integer(magnitude, sign);
-      integer.store(integerSlot);
-      ASSERT_EQ(integer.length, wholeLength) << n;
+      ASSERT_EQ(slotInteger(integerSlot, n), wholeLength) << n;
       ASSERT_EQ(std::memcmp(integerSlot, whole, kTextSlot), 0) << n << ": integer slot bytes";
+      if (!packedFits(n, true)) continue;
+      // The stores alone, as the record writers make them, into a zeroed slot.
+      const std::uint32_t magnitude = text_detail::magnitude(n);
+      const std::size_t sign = n < 0 ? 1u : 0u;
+      char stored[kTextSlot] = {};
+      const PackedFixed fixed = separator.length == 1
+                                    ? PackedWriter<1>(separator.bytes).fixed(magnitude, sign)
+                                    : PackedWriter<2>(separator.bytes).fixed(magnitude, sign);
+      fixed.store(stored);
+      ASSERT_EQ(fixed.length, length) << n;
+      ASSERT_EQ(std::memcmp(stored, spelled, kTextSlot), 0) << n << ": stored bytes";
+      char storedInteger[kTextSlot] = {};
+      const PackedInteger integer = packedInteger(magnitude, sign);
+      integer.store(storedInteger);
+      ASSERT_EQ(integer.length, wholeLength) << n;
+      ASSERT_EQ(std::memcmp(storedInteger, whole, kTextSlot), 0) << n << ": stored integer bytes";
     }
   }
-#else
-  GTEST_SKIP() << "no packed form on this target";
-#endif
+}
+
+// The writers' form of each result is the field table's scale, and only the results it says
+// may be negative ever are, over a sweep of every height and the other inputs' bands and ends.
+TEST(TextForms, EachResultsFormAgreesWithTheTableAndTheModel) {
+  for (std::size_t r = 0; r < kResultCount; ++r)
+    EXPECT_EQ(kTextForms[r].whole, kResults[r].scale == 1) << kResults[r].name;
+  bool negative[kResultCount] = {};
+  for (std::int32_t height = 1; height <= 270; ++height)
+    for (std::int32_t age : {1, 4, 5, 9, 10, 14, 15, 16, 17, 18, 60, 120})
+      for (std::int32_t adc : {1, 300, 700, 1000})
+        for (std::int32_t sex : {1, 2})
+          for (double weight : {0.1, 3.0, 30.0, 90.0, 220.0}) {
+            std::int32_t values[kResultCount];
+            shownCounts(evaluateShownValues(weight, height, age, adc, sex), values);
+            for (std::size_t r = 0; r < kResultCount; ++r) negative[r] |= values[r] < 0;
+          }
+  for (std::size_t r = 0; r < kResultCount; ++r)
+    EXPECT_EQ(negative[r], kTextForms[r].maybeNegative) << kResults[r].name;
 }
 
 TEST(TextForms, IntegerTextMatchesToString) {
