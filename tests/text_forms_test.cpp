@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "missing.h"
 #include "model/body_composition.h"
 #include "model/fields.h"
 #include "model/reductions.h"
@@ -223,7 +224,7 @@ TEST(TextForms, FixedTextUsesTheNumericLocaleSeparator) {
       break;
     }
   }
-  if (!chosen) GTEST_SKIP() << "no comma locale installed";
+  if (!chosen) CORVANE_MISSING("no comma locale installed (ci/deps.sh generates de_DE.UTF-8)");
   EXPECT_EQ(fixedText(Tenths{-123}), "-12,300000");
   EXPECT_EQ(fixedText(Tenths{-123}), printfFixed(-123));
   std::setlocale(LC_NUMERIC, saved.c_str());
