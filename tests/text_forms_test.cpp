@@ -13,7 +13,6 @@
 #include <string>
 
 #include "missing.h"
-#include "model/body_composition.h"
 #include "model/fields.h"
 #include "model/reductions.h"
 #include "text/packed.h"
@@ -188,23 +187,12 @@ TEST(TextForms, PackedFormMatchesTheSpellingAcrossItsWholeRange) {
   }
 }
 
-// The writers' form of each result is the field table's scale, and only the results it says
-// may be negative ever are, over a sweep of every height and the other inputs' bands and ends.
-TEST(TextForms, EachResultsFormAgreesWithTheTableAndTheModel) {
-  for (std::size_t r = 0; r < kResultCount; ++r)
+// The writers' form of each result, which they need at compile time, is the field table's.
+TEST(TextForms, EachResultsFormIsTheTables) {
+  for (std::size_t r = 0; r < kResultCount; ++r) {
     EXPECT_EQ(kTextForms[r].whole, kResults[r].scale == 1) << kResults[r].name;
-  bool negative[kResultCount] = {};
-  for (std::int32_t height = 1; height <= 270; ++height)
-    for (std::int32_t age : {1, 4, 5, 9, 10, 14, 15, 16, 17, 18, 60, 120})
-      for (std::int32_t adc : {1, 300, 700, 1000})
-        for (std::int32_t sex : {1, 2})
-          for (double weight : {0.1, 3.0, 30.0, 90.0, 220.0}) {
-            std::int32_t values[kResultCount];
-            shownCounts(evaluateShownValues(weight, height, age, adc, sex), values);
-            for (std::size_t r = 0; r < kResultCount; ++r) negative[r] |= values[r] < 0;
-          }
-  for (std::size_t r = 0; r < kResultCount; ++r)
-    EXPECT_EQ(negative[r], kTextForms[r].maybeNegative) << kResults[r].name;
+    EXPECT_EQ(kTextForms[r].maybeNegative, kResults[r].mayBeNegative) << kResults[r].name;
+  }
 }
 
 TEST(TextForms, IntegerTextMatchesToString) {

@@ -16,9 +16,9 @@
 namespace corvane {
 
 // How each result is written, in the field table's order: a whole number (scale 1 in
-// kResults) or a fixed text, and whether its value may be negative: the metabolic rate of
-// some extreme bodies, the standard weight of the shortest heights and the weight difference.
-// No other result goes below 0. Tests hold both against the table and the model.
+// kResults) or a fixed text, and whether its value may be negative (kResults' mayBeNegative:
+// the metabolic rate, the standard weight and the weight difference). The writers need both
+// at compile time, which the table is not; a test holds them against it.
 struct TextForm {
   bool whole;
   bool maybeNegative;
