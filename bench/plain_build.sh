@@ -49,12 +49,17 @@ for f in "$src"/src/api/*.cpp; do
   compile "$name" "$f" -DCORVANE_BUILDING
   api+=("$out/obj/$name.o")
 done
-compile capi_corvane_c "$src/src/capi/corvane_c.cpp" "${no_runtime[@]}" -DCORVANE_C_BUILDING
+capi=()
+for f in "$src"/src/capi/*.cpp; do
+  name=capi_$(basename "$f" .cpp)
+  compile "$name" "$f" "${no_runtime[@]}" -DCORVANE_C_BUILDING
+  capi+=("$out/obj/$name.o")
+done
 
 "$cxx" -shared -o "$out/libCorvane.so.1" "${api[@]}" "${core[@]}" \
   -Wl,-soname,libCorvane.so.1 -Wl,--version-script="$src/src/api/exports.map" -Wl,--no-undefined
 # The C library through the C driver: no C++ runtime on its link line.
-"$cc" -shared -o "$out/libcorvane_c.so.1" "$out/obj/capi_corvane_c.o" "${core[@]}" \
+"$cc" -shared -o "$out/libcorvane_c.so.1" "${capi[@]}" "${core[@]}" \
   -Wl,-soname,libcorvane_c.so.1 -Wl,--version-script="$src/src/capi/exports.map" \
   -Wl,--no-undefined -Wl,--as-needed
 echo "plain_build.sh: $out/libCorvane.so.1 $out/libcorvane_c.so.1 (${cxx} ${opt[*]})"

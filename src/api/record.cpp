@@ -48,11 +48,13 @@ class SpelledStrings {
 
 // The record is made at once, each text constructed in its field from the writer: the sixteen
 // strings are the record's first members, in the field table's order. If a text's allocation
-// throws, the fields made so far are destroyed and the record freed.
+// throws, the fields made so far are destroyed and the record freed. Flattened, so that the
+// strings' constructors inline at -O2 too (model/inline.h).
 template <class Strings, std::size_t... r>
-BodyfatResults* makeRecord(const Strings& strings, std::int32_t obesityLevel, double weight,
-                           std::int32_t height, std::int32_t age, std::int32_t adc,
-                           std::int32_t sex, std::index_sequence<r...>) {
+CORVANE_FLATTEN BodyfatResults* makeRecord(const Strings& strings, std::int32_t obesityLevel,
+                                           double weight, std::int32_t height, std::int32_t age,
+                                           std::int32_t adc, std::int32_t sex,
+                                           std::index_sequence<r...>) {
   return new BodyfatResults{strings.template text<r>()...,
                             obesityLevel,
                             weight,

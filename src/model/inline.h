@@ -16,4 +16,14 @@
 #define CORVANE_INLINE inline
 #endif
 
+// Everything the function calls inlined, the standard library's code too, which cannot be
+// marked: GCC at -O2 leaves libstdc++'s constant-length std::string constructor out of line,
+// a call and a memcpy for each of a record's texts (1.6 times the whole call; -O3 and clang
+// inline it without being asked).
+#if defined(__GNUC__) || defined(__clang__)
+#define CORVANE_FLATTEN __attribute__((flatten))
+#else
+#define CORVANE_FLATTEN
+#endif
+
 #endif  // CORVANE_MODEL_INLINE_H
