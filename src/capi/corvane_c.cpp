@@ -92,7 +92,7 @@ bool csvSpecial(char c, char delimiter) {
 // Any row, text by text through a slot, quoted where asked and needed. out holds
 // CORVANE_ROW_SIZE bytes.
 std::size_t slotRow(const std::int32_t* values, const DecimalSeparator& separator, bool quote,
-                       char delimiter, char* out) {
+                    char delimiter, char* out) {
   char* at = out;
   for (std::size_t r = 0; r < kResultCount; ++r) {
     char slot[kTextSlot];
@@ -179,7 +179,7 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_format(enum corvane_result result, i
     if (size > 0) buffer[0] = '\0';
     return 0;
   }
-  const bool whole = kTextForms[result].whole;
+  const bool whole = kResults[result].scale == 1;
   const DecimalSeparator separator = textSeparator((flags & CORVANE_POINT) != 0);
   const std::size_t length = whole ? integerLength(value) : fixedLength(Tenths{value}, separator);
   if (size <= length) {
