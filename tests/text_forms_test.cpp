@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -127,6 +128,12 @@ TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
       EXPECT_EQ(std::string(slot + expected.size(), kTextSlot - expected.size()),
                 std::string(kTextSlot - expected.size(), '\0'))
           << n << ": bytes after the NUL";
+      // And into a slot that was not zeroed: the writer's own terminator ends the text.
+      char dirty[kTextSlot];
+      std::memset(dirty, 'x', sizeof dirty);
+      slotFixed(dirty, Tenths{n}, separator);
+      EXPECT_EQ(std::string(dirty, std::find(dirty, dirty + kTextSlot, '\0')), expected)
+          << n << ", separator of " << separator.length << ", in a slot that was not zeroed";
       char exact[64];
       std::memset(exact, 'x', sizeof exact);
       ASSERT_EQ(fixedLength(Tenths{n}, separator), expected.size());
