@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // call_bench.cpp - the cost of one getBodyfatResults call, against snprintf texts, the previous
 // release's writer and the arithmetic alone, and its throughput over threads. Prints the
-// comparison, measured in alternated rounds, after the table.
+// comparison, measured in alternated rounds, after the table. --compare=NAME=DIR adds the two
+// calls of the libraries in DIR (another build, another commit) to the comparison.
 #include <benchmark/benchmark.h>
 #include <corvane.h>
 #include <corvane_c.h>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -20,6 +23,11 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <dlfcn.h>
+#define CORVANE_BENCH_DLOPEN 1
+#endif
 
 #if defined(CORVANE_TOOL)
 #include <spawn.h>
@@ -228,13 +236,15 @@ BENCHMARK(mixedLibrary)->Name("mixedLibraryThreads")->UseRealTime()->Apply(threa
 // after round, starting with a different one each round: on a shared machine a ratio of two
 // separate benchmark runs moves with the load, one of alternated rounds much less.
 struct Contender {
-  const char* name;
-  void (*pass)(const std::vector<Inputs>& set);  // one pass over the set
+  std::string name;
+  std::function<void(const std::vector<Inputs>& set)> pass;  // one pass over the set
   int copies;  // of the set that one pass computes
   // How the comparison reads: "library / X" for what the library is held against, "X /
-  // library" for the others.
-  const char* ratio;
+  // library" for the others; "library" is the contender at `reference`, the first one unless
+  // said otherwise.
+  std::string ratio;
   bool overLibrary;
+  std::size_t reference = 0;
   double nanoseconds = 0;  // per call or row, the median over the rounds
 };
 
@@ -339,13 +349,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double library = contenders_.front().nanoseconds;
     std::printf("\nPer call, mixed set, one thread, medians of %d alternated rounds:\n", rounds_);
     for (const Contender& c : contenders_) {
-      std::printf("  %-52s %8.1f ns", c.name, c.nanoseconds);
-      if (c.ratio) {
+      std::printf("  %-52s %8.1f ns", c.name.c_str(), c.nanoseconds);
+      if (!c.ratio.empty()) {
+        const double library = contenders_[c.reference].nanoseconds;
         const double ratio = c.overLibrary ? c.nanoseconds / library : library / c.nanoseconds;
-        std::printf("   %-24s %6.2f x", c.ratio, ratio);
+        std::printf("   %-24s %6.2f x", c.ratio.c_str(), ratio);
       }
       std::printf("\n");
     }
@@ -404,18 +414,76 @@ bool baselineAgrees() {
   return true;
 }
 
+#if defined(CORVANE_BENCH_DLOPEN)
+// The C++ call and corvane_compute of the libraries in dir, each loaded apart from every other
+// copy (RTLD_LOCAL, by path), so that builds of other sources or by other means are timed in
+// the same process, in the same rounds, as this one.
+bool addLibraries(std::vector<Contender>& contenders, std::size_t computeIndex,
+                  const std::string& name, const std::string& dir) {
+  using Call = BodyfatResults* (*)(double, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+  using Compute =
+      unsigned (*)(double, int32_t, int32_t, int32_t, int32_t, unsigned, corvane_record*);
+  void* cxx = dlopen((dir + "/libCorvane.so.1").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* c = dlopen((dir + "/libcorvane_c.so.1").c_str(), RTLD_NOW | RTLD_LOCAL);
+  const auto call = cxx ? reinterpret_cast<Call>(dlsym(cxx, "getBodyfatResults")) : nullptr;
+  const auto compute = c ? reinterpret_cast<Compute>(dlsym(c, "corvane_compute")) : nullptr;
+  if (!call || !compute) {
+    std::fprintf(stderr, "--compare: no Corvane libraries in %s: %s\n", dir.c_str(), dlerror());
+    return false;
+  }
+  // The same record as this build's, or the comparison means nothing.
+  for (const Inputs& in : mixedSet()) {
+    std::unique_ptr<BodyfatResults> ours(libraryCall(in));
+    std::unique_ptr<BodyfatResults> theirs(call(in.weight, in.height, in.age, in.adc, in.sex));
+    corvane_record a, b;
+    computeOne(in, a);
+    compute(in.weight, in.height, in.age, in.adc, in.sex, 0, &b);
+    if (!sameRecord(*ours, *theirs) || std::memcmp(&a, &b, sizeof a) != 0) {
+      std::fprintf(stderr, "--compare: %s computes other records\n", dir.c_str());
+      return false;
+    }
+  }
+  contenders.push_back({name + ": getBodyfatResults, then delete",
+                        [call](const std::vector<Inputs>& set) {
+                          for (const Inputs& in : set) {
+                            BodyfatResults* record =
+                                call(in.weight, in.height, in.age, in.adc, in.sex);
+                            benchmark::DoNotOptimize(record);
+                            delete record;
+                          }
+                        },
+                        1, name + " / this build", true, 0});
+  contenders.push_back({name + ": corvane_compute",
+                        [compute](const std::vector<Inputs>& set) {
+                          corvane_record record;
+                          for (const Inputs& in : set) {
+                            compute(in.weight, in.height, in.age, in.adc, in.sex, 0, &record);
+                            benchmark::DoNotOptimize(record);
+                          }
+                        },
+                        1, name + " / this build", true, computeIndex});
+  return true;
+}
+#endif
+
 }  // namespace
 }  // namespace corvane::bench
 
 int main(int argc, char** argv) {
   using namespace corvane::bench;
   // --rounds=N: the alternated rounds of the comparison (Google Benchmark must not see it).
+  // --compare=NAME=DIR: the libraries of another build in the comparison too.
   int rounds = 41;
+  std::vector<std::pair<std::string, std::string>> compared;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg.rfind("--rounds=", 0) == 0) {
       rounds = std::max(1, std::atoi(argv[i] + 9));
+    } else if (arg.rfind("--compare=", 0) == 0 && arg.find('=', 10) != arg.npos) {
+      const std::size_t split = arg.find('=', 10);
+      compared.emplace_back(std::string(arg.substr(10, split - 10)),
+                            std::string(arg.substr(split + 1)));
     } else {
       argv[kept++] = argv[i];
     }
@@ -427,7 +495,7 @@ int main(int argc, char** argv) {
   // Before the threaded benchmarks: after them the snprintf baselines measured up to twice as
   // slow, which would flatter the library.
   std::vector<Contender> contenders{
-      {"getBodyfatResults, then delete", recordsPass<libraryCall>, 1, nullptr, false},
+      {"getBodyfatResults, then delete", recordsPass<libraryCall>, 1, "", false},
       {"floor: allocation and arithmetic, no texts", recordsPass<floorCall>, 1,
        "library / floor", false},
       {"previous release's text writer", recordsPass<previousCall>, 1, "library / previous",
@@ -443,6 +511,16 @@ int main(int argc, char** argv) {
        "batch row / library", true},
 #endif
   };
+  std::size_t computeIndex = 0;
+  while (contenders[computeIndex].name != "corvane_compute into a corvane_record") ++computeIndex;
+  for (const auto& [name, dir] : compared) {
+#if defined(CORVANE_BENCH_DLOPEN)
+    if (!addLibraries(contenders, computeIndex, name, dir)) return 1;
+#else
+    std::fprintf(stderr, "--compare: no dlopen on this platform\n");
+    return 1;
+#endif
+  }
   timeSideBySide(contenders, rounds);
 #if defined(CORVANE_TOOL)
   std::remove(batchInput().c_str());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "missing.h"
 #include "record_fields.h"
 
 namespace {
@@ -106,7 +107,11 @@ TEST(AllocationFailure, EveryFailingAllocationLeavesTheCallCleanly) {
   for (const Case& c : cases) {
     const locale_t loc = newlocale(LC_NUMERIC_MASK, c.locale, static_cast<locale_t>(0));
     if (loc == static_cast<locale_t>(0)) {
-      std::printf("skipping %s: locale %s not installed\n", describe(c.in).c_str(), c.locale);
+      if (corvane::test::inCi()) {
+        ADD_FAILURE() << "locale " << c.locale << " is not installed (ci/deps.sh generates it)";
+      } else {
+        std::printf("skipping %s: locale %s not installed\n", describe(c.in).c_str(), c.locale);
+      }
       continue;
     }
     const locale_t previous = uselocale(loc);

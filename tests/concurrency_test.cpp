@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "missing.h"
 #include "record_fields.h"
 
 namespace corvane::test {
@@ -143,7 +144,7 @@ TEST(Concurrency, ThreadsInTheirOwnLocalesGetTheSingleThreadedRecords) {
       }
     }
   } freeLocales{locales};
-  if (missing) GTEST_SKIP() << missing << " is not installed (ci/deps.sh generates it)";
+  if (missing) CORVANE_MISSING(missing << " is not installed (ci/deps.sh generates it)");
 
   // References, computed on this thread alone, one set per locale.
   const std::vector<Inputs> inputs = mixedInputs();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "missing.h"
+
 extern char** environ;
 
 namespace {
@@ -158,7 +160,7 @@ TEST_P(HostOutput, ArrivesWholeAndInOrder) {
   const Sink sink = std::get<1>(GetParam());
   const std::string context = std::string(c.mode) + " through a " + sinkName(sink);
   const HostRun library = runHost({c.mode}, sink);
-  if (library.status == 77) GTEST_SKIP() << context << ": a locale it needs is not installed";
+  if (library.status == 77) CORVANE_MISSING(context << ": a locale it needs is not installed");
   if (kLineAsBytes) {
     EXPECT_EQ(library.status, 0) << context;
     EXPECT_EQ(library.out, c.expected) << context;

@@ -92,7 +92,7 @@ void compareFixed(std::int32_t count, Mismatch& mismatch) {
   const DecimalSeparator separator = textSeparator(false);
   const std::string c = charTexts(
       theirs, fixedLength(Tenths{count}, separator),
-      [&](char* slot) { return SlotWriter(separator).fixed(slot, Tenths{count}); },
+      [&](char* slot) { return slotFixed(slot, Tenths{count}, separator); },
       [&](char* out) { return spellFixed(out, Tenths{count}, separator); });
   if (!c.empty()) mismatch = {true, count, c, theirs};
 }
@@ -160,12 +160,11 @@ TEST(ExhaustiveIntegerText, ReachableRangeAndExtremesMatchToString) {
   const auto compare = [](std::int32_t n, Mismatch& mismatch) {
     const std::string theirs = std::to_string(n);
     const std::string text = integerText(n);
-    const std::string ours = text != theirs
-                                 ? "integerText \"" + text + "\""
-                                 : charTexts(
-                                       theirs, integerLength(n),
-                                       [&](char* slot) { return SlotWriter::integer(slot, n); },
-                                       [&](char* out) { return spellInteger(out, n); });
+    const std::string ours = text != theirs ? "integerText \"" + text + "\""
+                                            : charTexts(
+                                                  theirs, integerLength(n),
+                                                  [&](char* slot) { return slotInteger(slot, n); },
+                                                  [&](char* out) { return spellInteger(out, n); });
     if (!ours.empty()) mismatch = {true, n, ours, theirs};
   };
   const auto counts = [](std::size_t i) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,11 @@
 #include <random>
 #include <string>
 
+#include "missing.h"
+#include "model/fields.h"
 #include "model/reductions.h"
 #include "text/packed.h"
+#include "text/record_texts.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -116,15 +120,20 @@ TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
   const char* separators[] = {"", ".", ",", "\xd9\xab", "\xe2\x80\xa4\x2e", longest.c_str()};
   for (const char* bytes : separators) {
     const DecimalSeparator separator{bytes, std::strlen(bytes)};
-    const SlotWriter writer(separator);
     for (std::int32_t n : kSeparatorCounts) {
       const std::string expected = fixedText(Tenths{n}, separator);
       char slot[kTextSlot] = {};
-      EXPECT_EQ(writer.fixed(slot, Tenths{n}), expected.size()) << n;
+      EXPECT_EQ(slotFixed(slot, Tenths{n}, separator), expected.size()) << n;
       EXPECT_EQ(std::string(slot), expected) << n << ", separator of " << separator.length;
       EXPECT_EQ(std::string(slot + expected.size(), kTextSlot - expected.size()),
                 std::string(kTextSlot - expected.size(), '\0'))
           << n << ": bytes after the NUL";
+      // And into a slot that was not zeroed: the writer's own terminator ends the text.
+      char dirty[kTextSlot];
+      std::memset(dirty, 'x', sizeof dirty);
+      slotFixed(dirty, Tenths{n}, separator);
+      EXPECT_EQ(std::string(dirty, std::find(dirty, dirty + kTextSlot, '\0')), expected)
+          << n << ", separator of " << separator.length << ", in a slot that was not zeroed";
       char exact[64];
       std::memset(exact, 'x', sizeof exact);
       ASSERT_EQ(fixedLength(Tenths{n}, separator), expected.size());
@@ -140,7 +149,6 @@ TEST(TextForms, CharWritersMatchFixedTextWithSeparatorsOfAnyLength) {
 // count it takes and its neighbours past the bound (which packedFits must refuse): the text,
 // its length, its terminator, zeros after it in a slot, and nothing past it in a string.
 TEST(TextForms, PackedFormMatchesTheSpellingAcrossItsWholeRange) {
-#if defined(CORVANE_PACKED_TEXTS)
   const DecimalSeparator separators[] = {{".", 1}, {"\xd9\xab", 2}};
   const std::int32_t bound = static_cast<std::int32_t>(kPackedBound);
   EXPECT_FALSE(packedFits(bound, false));
@@ -159,30 +167,39 @@ TEST(TextForms, PackedFormMatchesTheSpellingAcrossItsWholeRange) {
       char whole[kTextSlot] = {};
       const std::size_t wholeLength = spellInteger(whole, n);
       ASSERT_EQ(integerText(n), std::string(whole)) << n;
-      if (!packedFits(n, true)) continue;
-      const std::uint32_t magnitude = text_detail::magnitude(n);
-      const std::size_t sign = n < 0 ? 1u : 0u;
+      // Through the slot writers of the C record: packed when it fits, spelled past the bound.
       char slot[kTextSlot] = {};
-      if (separator.length == 1) {
-        const PackedFixed fixed = PackedWriter<1>(separator.bytes).fixed(magnitude, sign);
-        fixed.store(slot);
-        ASSERT_EQ(fixed.length, length) << n;
-      } else {
-        const PackedFixed fixed = PackedWriter<2>(separator.bytes).fixed(magnitude, sign);
-        fixed.store(slot);
-        ASSERT_EQ(fixed.length, length) << n;
-      }
+      ASSERT_EQ(slotFixed(slot, Tenths{n}, separator), length) << n;
       ASSERT_EQ(std::memcmp(slot, spelled, kTextSlot), 0) << n << ": slot bytes";
       char integerSlot[kTextSlot] = {};
-      const PackedInteger integer = PackedWriter<1>::integer(magnitude, sign);
-      integer.store(integerSlot);
-      ASSERT_EQ(integer.length, wholeLength) << n;
+      ASSERT_EQ(slotInteger(integerSlot, n), wholeLength) << n;
       ASSERT_EQ(std::memcmp(integerSlot, whole, kTextSlot), 0) << n << ": integer slot bytes";
+      if (!packedFits(n, true)) continue;
+      // The stores alone, as the record writers make them, into a zeroed slot.
+      const std::uint32_t magnitude = text_detail::magnitude(n);
+      const std::size_t sign = n < 0 ? 1u : 0u;
+      char stored[kTextSlot] = {};
+      const PackedFixed fixed = separator.length == 1
+                                    ? PackedWriter<1>(separator.bytes).fixed(magnitude, sign)
+                                    : PackedWriter<2>(separator.bytes).fixed(magnitude, sign);
+      fixed.store(stored);
+      ASSERT_EQ(fixed.length, length) << n;
+      ASSERT_EQ(std::memcmp(stored, spelled, kTextSlot), 0) << n << ": stored bytes";
+      char storedInteger[kTextSlot] = {};
+      const PackedInteger integer = packedInteger(magnitude, sign);
+      integer.store(storedInteger);
+      ASSERT_EQ(integer.length, wholeLength) << n;
+      ASSERT_EQ(std::memcmp(storedInteger, whole, kTextSlot), 0) << n << ": stored integer bytes";
     }
   }
-#else
-  GTEST_SKIP() << "no packed form on this target";
-#endif
+}
+
+// The writers' form of each result, which they need at compile time, is the field table's.
+TEST(TextForms, EachResultsFormIsTheTables) {
+  for (std::size_t r = 0; r < kResultCount; ++r) {
+    EXPECT_EQ(kTextForms[r].whole, kResults[r].scale == 1) << kResults[r].name;
+    EXPECT_EQ(kTextForms[r].maybeNegative, kResults[r].mayBeNegative) << kResults[r].name;
+  }
 }
 
 TEST(TextForms, IntegerTextMatchesToString) {
@@ -202,7 +219,7 @@ TEST(TextForms, FixedTextUsesTheNumericLocaleSeparator) {
       break;
     }
   }
-  if (!chosen) GTEST_SKIP() << "no comma locale installed";
+  if (!chosen) CORVANE_MISSING("no comma locale installed (ci/deps.sh generates de_DE.UTF-8)");
   EXPECT_EQ(fixedText(Tenths{-123}), "-12,300000");
   EXPECT_EQ(fixedText(Tenths{-123}), printfFixed(-123));
   std::setlocale(LC_NUMERIC, saved.c_str());

@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The release workflow and the native compiler/optimisation matrix: every build must pass the
 # same golden tables, so any contraction or reordering the flags allow shows up as a failure.
+# CORVANE_CI_FAST=1 (ci/check.sh --fast, never in CI) runs the release workflow alone.
 set -euo pipefail
-for preset in release gcc-O0 gcc-O2 gcc-native clang-O0 clang-O2 clang-native; do
+presets=(release gcc-O0 gcc-O2 gcc-native clang-O0 clang-O2 clang-native)
+if [ "${CORVANE_CI_FAST:-}" = 1 ] && [ "${CI:-}" != true ]; then presets=(release); fi
+for preset in "${presets[@]}"; do
   echo "--- workflow ${preset}"
   cmake --workflow --preset "$preset"
 done

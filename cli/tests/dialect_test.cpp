@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -342,6 +343,8 @@ bool haveLocale(const char* name) {
 
 TEST(Locale, TheLibrarysTextsInTheLocaleEverythingElseUnchanged) {
   if (!haveLocale("de_DE.UTF-8") || !haveLocale("ps_AF.UTF-8")) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") GTEST_FAIL() << "de_DE.UTF-8 or ps_AF.UTF-8 missing";
     GTEST_SKIP() << "de_DE.UTF-8 or ps_AF.UTF-8 missing (ci/deps.sh generates them)";
   }
   const std::string path = writeTemp("locale.csv",

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // native.test.mjs - a seeded sweep beyond the frozen table, against the native build: the
 // same inputs through the native `corvane batch` and through this package. CORVANE_TOOL names
-// the native tool; without it the test is skipped.
+// the native tool; without it the test is skipped, but fails under CI=true.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -15,7 +15,11 @@ const tool = process.env.CORVANE_TOOL;
 const FIRST = 100000; // past the frozen table: records no other test checks
 const ROWS = 200000;
 
-test("a seeded sweep equals the native records", { skip: !tool || !existsSync(tool) ? "no native tool (CORVANE_TOOL)" : false }, async () => {
+const noTool = !tool || !existsSync(tool) ? "no native tool (CORVANE_TOOL)" : false;
+const skip = process.env.CI === "true" ? false : noTool;
+
+test("a seeded sweep equals the native records", { skip }, async () => {
+  assert.ok(!noTool, `${noTool}, and under CI=true no test may be skipped`);
   const corvane = await loadCorvane();
   const dir = mkdtempSync(join(tmpdir(), "corvane-js-"));
   try {

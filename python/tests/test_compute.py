@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import corvane
+from missing import missing
 
 # (inputs, C++ field name, its text): a few records' texts, signs and zeros included.
 GOLDEN = [
@@ -157,7 +158,7 @@ def numeric_locale():
         try:
             locale.setlocale(locale.LC_NUMERIC, name)
         except locale.Error:
-            pytest.skip(f"locale {name} is not installed")
+            missing(f"locale {name} is not installed (ci/deps.sh generates it)")
         return locale.localeconv()["decimal_point"]
 
     yield use

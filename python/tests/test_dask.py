@@ -12,6 +12,7 @@ import numpy as np
 import pytest
 
 import corvane
+from missing import missing
 
 EXAMPLE = Path(__file__).resolve().parents[2] / "examples" / "python" / "dask_recompute.py"
 
@@ -40,7 +41,7 @@ def read(path):
 def test_dask_example_equals_corvane_batch(tmp_path):
     tool = os.environ.get("CORVANE_TOOL")
     if not tool:
-        pytest.skip("CORVANE_TOOL is not set (ctest sets it to the built corvane tool)")
+        missing("CORVANE_TOOL is not set (ctest sets it to the built corvane tool)")
     data = tmp_path / "in"
     data.mkdir()
     everything = write_partitions(data)

@@ -16,15 +16,13 @@ bool inputsAccepted(double weight, std::int32_t height, std::int32_t age, std::i
 
 BodyfatResults* computeBodyfatResults(double weight, std::int32_t height, std::int32_t age,
                                       std::int32_t adc, std::int32_t sex) {
-  // Owned here until returned, so a std::bad_alloc from a text does not leak the record.
-  // Default-initialised: the member initialisers already give sixteen empty texts and zeros,
-  // and the "()" form would first zero all ~560 bytes (a rep stos: a tenth of a call).
+  if (inputsAccepted(weight, height, age, adc, sex))
+    return newRecord(weight, height, age, adc, sex);
+  // Owned here until returned, so that an exception from the diagnostic line does not leak
+  // the record. Default-initialised: the member initialisers already give sixteen empty texts
+  // and zeros, and the "()" form would first zero all ~560 bytes.
   std::unique_ptr<BodyfatResults> record(new BodyfatResults);
-  if (inputsAccepted(weight, height, age, adc, sex)) {
-    evaluateBodyComposition(*record, weight, height, age, adc, sex);
-  } else {
-    writeDiagnosticLine(weight, height, age, adc, sex);
-  }
+  writeDiagnosticLine(weight, height, age, adc, sex);
   return record.release();
 }
 

@@ -1,83 +1,96 @@
 // SPDX-License-Identifier: MIT
-// record.cpp - the shown values of one measurement written into the C++ record.
+// record.cpp - the shown values of one measurement made into a new C++ record.
 #include "api/record.h"
+
+#include <string>
+#include <utility>
 
 #include "api/text_forms.h"
 #include "model/body_composition.h"
+#include "model/fields.h"
+#include "text/record_texts.h"
 
 namespace corvane {
 namespace {
 
-// The signed forms for the three results that may be negative: the metabolic rate of some
-// extreme bodies, the standard weight of the shortest heights, and the weight difference. No
-// other result goes below 0.
-template <class Texts>
-void writeTexts(BodyfatResults& record, const ShownValues& shown, const Texts& text) {
-  text.fixed(record.bmi, shown.bmi);
-  text.fixed(record.boneMass, shown.boneMass);
-  text.fixed(record.musclePercent, shown.musclePercent);
-  text.fixed(record.waterPercent, shown.waterPercent);
-  text.fixed(record.fatPercent, shown.fatPercent);
-  text.fixed(record.subcutaneousFatPercent, shown.subcutaneousFatPercent);
-  text.fixed(record.proteinPercent, shown.proteinPercent);
-  text.integer(record.visceralFatLevel, shown.visceralFatLevel);
-  text.signedInteger(record.bmr, shown.bmr);
-  text.integer(record.bodyAge, shown.bodyAge);
-  text.signedFixed(record.standardWeight, shown.standardWeight);
-  text.signedFixed(record.weightDifference, shown.weightDifference);
-  text.fixed(record.fatMass, shown.fatMass);
-  text.fixed(record.leanBodyMass, shown.leanBodyMass);
-  text.fixed(record.muscleMass, shown.muscleMass);
-  text.fixed(record.proteinMass, shown.proteinMass);
+// The texts of a record whose values all fit the packed form.
+template <std::size_t kSeparator>
+class PackedStrings {
+ public:
+  PackedStrings(const std::int32_t* values, const char* separator) noexcept
+      : texts_(values, separator) {}
+
+  template <std::size_t r>
+  CORVANE_INLINE std::string text() const {
+    return packedString(texts_.template text<r>());
+  }
+
+ private:
+  RecordTexts<kSeparator> texts_;
+};
+
+// Any record, with any separator: byte by byte.
+class SpelledStrings {
+ public:
+  SpelledStrings(const std::int32_t* values, const DecimalSeparator& separator) noexcept
+      : values_(values), separator_(separator) {}
+
+  template <std::size_t r>
+  std::string text() const {
+    if (kTextForms[r].whole) return spelledInteger(values_[r]);
+    return spelledFixed(Tenths{values_[r]}, separator_);
+  }
+
+ private:
+  const std::int32_t* values_;
+  DecimalSeparator separator_;
+};
+
+// The record is made at once, each text constructed in its field from the writer: the sixteen
+// strings are the record's first members, in the field table's order. If a text's allocation
+// throws, the fields made so far are destroyed and the record freed. Flattened, so that the
+// strings' constructors inline at -O2 too (model/inline.h).
+template <class Strings, std::size_t... r>
+CORVANE_FLATTEN BodyfatResults* makeRecord(const Strings& strings, std::int32_t obesityLevel,
+                                           double weight, std::int32_t height, std::int32_t age,
+                                           std::int32_t adc, std::int32_t sex,
+                                           std::index_sequence<r...>) {
+  return new BodyfatResults{strings.template text<r>()...,
+                            obesityLevel,
+                            weight,
+                            static_cast<double>(height),
+                            age,
+                            adc,
+                            sex};
 }
 
-#if defined(CORVANE_PACKED_TEXTS)
-// Whether the packed writer takes every text of the record, as writeTexts calls it: checked
-// once here, so that no field checks its own range or, where it cannot be negative, its sign.
-// Every record the model makes passes but those with a bmi of 819.2 or more (heights under
-// 17 cm), which take the spelled path. ORs of the values, not one comparison each, and no
-// vector loads: the values were just stored one by one, and a wider load of them could not
-// be forwarded from those stores, holding up the whole call.
-bool packedFits(const ShownValues& v) {
-  const auto bits = [](std::int32_t n) { return static_cast<std::uint32_t>(n); };
-  const std::uint32_t positive =
-      bits(v.bmi.count) | bits(v.boneMass.count) | bits(v.musclePercent.count) |
-      bits(v.waterPercent.count) | bits(v.fatPercent.count) |
-      bits(v.subcutaneousFatPercent.count) | bits(v.proteinPercent.count) |
-      bits(v.visceralFatLevel) | bits(v.bodyAge) | bits(v.fatMass.count) |
-      bits(v.leanBodyMass.count) | bits(v.muscleMass.count) | bits(v.proteinMass.count);
-  const std::uint32_t shifted = (bits(v.bmr) + kPackedBound) |
-                                (bits(v.standardWeight.count) + kPackedBound) |
-                                (bits(v.weightDifference.count) + kPackedBound);
-  return (positive | shifted >> 1) < kPackedBound;
+template <class Strings>
+BodyfatResults* makeRecord(const Strings& strings, std::int32_t obesityLevel, double weight,
+                           std::int32_t height, std::int32_t age, std::int32_t adc,
+                           std::int32_t sex) {
+  return makeRecord(strings, obesityLevel, weight, height, age, adc, sex,
+                    std::make_index_sequence<kResultCount>());
 }
-#endif
 
 }  // namespace
 
-void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
-                             std::int32_t age, std::int32_t adc, std::int32_t sex) {
+BodyfatResults* newRecord(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
+                          std::int32_t sex) {
   const ShownValues shown = evaluateShownValues(weight, height, age, adc, sex);
+  std::int32_t values[kResultCount];
+  shownCounts(shown, values);
   // Read once: the thread's numeric locale cannot change during the call.
   const DecimalSeparator separator = decimalSeparator();
-#if defined(CORVANE_PACKED_TEXTS)
-  if (kPackedTexts && separator.length == 1 && packedFits(shown)) {
-    writeTexts(record, shown, PackedTexts<1>(separator.bytes));
-  } else if (kPackedTexts && separator.length == 2 && packedFits(shown)) {
-    writeTexts(record, shown, PackedTexts<2>(separator.bytes));
-  } else {
-    writeTexts(record, shown, SpelledTexts(separator));
+  const std::int32_t level = shown.obesityLevel;
+  if (separator.length == 1 && packedFits(values)) {
+    return makeRecord(PackedStrings<1>(values, separator.bytes), level, weight, height, age, adc,
+                      sex);
   }
-#else
-  writeTexts(record, shown, SpelledTexts(separator));
-#endif
-
-  record.obesityLevel = shown.obesityLevel;
-  record.weight = weight;
-  record.height = static_cast<double>(height);
-  record.age = age;
-  record.adc = adc;
-  record.sex = sex;
+  if (separator.length == 2 && packedFits(values)) {
+    return makeRecord(PackedStrings<2>(values, separator.bytes), level, weight, height, age, adc,
+                      sex);
+  }
+  return makeRecord(SpelledStrings(values, separator), level, weight, height, age, adc, sex);
 }
 
 }  // namespace corvane

@@ -9,10 +9,10 @@
 
 namespace corvane {
 
-// Fills every field of record from validated inputs: the shown values, then their texts.
-// Throws only std::bad_alloc.
-void evaluateBodyComposition(BodyfatResults& record, double weight, std::int32_t height,
-                             std::int32_t age, std::int32_t adc, std::int32_t sex);
+// A new record of validated inputs, every field filled: the shown values, then their texts.
+// Throws only std::bad_alloc, and then leaks nothing.
+BodyfatResults* newRecord(double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
+                          std::int32_t sex);
 
 }  // namespace corvane
 

@@ -8,7 +8,7 @@
 #include "corvane_version.h"
 #include "model/body_composition.h"
 #include "model/fields.h"
-#include "text/packed.h"
+#include "text/record_texts.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -27,62 +27,23 @@ char* zeroedSlot(corvane_record& out, std::size_t r) {
   return out.text[r];
 }
 
-void spelledTexts(corvane_record& out, const DecimalSeparator& separator) {
-  const SlotWriter text(separator);
-  // In the field table's order: seven fixed texts, the three whole numbers, six fixed texts.
-  for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r)
-    text.fixed(zeroedSlot(out, r), Tenths{out.value[r]});
-  for (std::size_t r = CORVANE_VISCERAL_FAT_LEVEL; r <= CORVANE_BODY_AGE; ++r)
-    SlotWriter::integer(zeroedSlot(out, r), out.value[r]);
-  for (std::size_t r = CORVANE_STANDARD_WEIGHT; r <= CORVANE_PROTEIN_MASS; ++r)
-    text.fixed(zeroedSlot(out, r), Tenths{out.value[r]});
-}
-
-#if defined(CORVANE_PACKED_TEXTS)
-// Whether every text of the record takes the packed form, tested once for the record with
-// ORs of its values: the metabolic rate, the standard weight and the weight difference may be
-// negative, no other result can be.
-bool packedFits(const std::int32_t* v) {
-  const auto bits = [](std::int32_t n) { return static_cast<std::uint32_t>(n); };
-  const std::uint32_t positive = bits(v[CORVANE_BMI]) | bits(v[CORVANE_BONE_MASS]) |
-                                 bits(v[CORVANE_MUSCLE_PERCENT]) | bits(v[CORVANE_WATER_PERCENT]) |
-                                 bits(v[CORVANE_FAT_PERCENT]) |
-                                 bits(v[CORVANE_SUBCUTANEOUS_FAT_PERCENT]) |
-                                 bits(v[CORVANE_PROTEIN_PERCENT]) |
-                                 bits(v[CORVANE_VISCERAL_FAT_LEVEL]) | bits(v[CORVANE_BODY_AGE]) |
-                                 bits(v[CORVANE_FAT_MASS]) | bits(v[CORVANE_LEAN_BODY_MASS]) |
-                                 bits(v[CORVANE_MUSCLE_MASS]) | bits(v[CORVANE_PROTEIN_MASS]);
-  const std::uint32_t shifted = (bits(v[CORVANE_BMR]) + kPackedBound) |
-                                (bits(v[CORVANE_STANDARD_WEIGHT]) + kPackedBound) |
-                                (bits(v[CORVANE_WEIGHT_DIFFERENCE]) + kPackedBound);
-  return (positive | shifted >> 1) < kPackedBound;
-}
-
-// Every text of a record in the packed form, each handed to put(r, text) in the field
-// table's order: the record's writer stores it into its slot, the row writer after the last.
-template <std::size_t kSeparator, typename Put>
-CORVANE_TEXT_INLINE void packedTexts(const std::int32_t* v, const char* separator, Put put) {
-  const PackedWriter<kSeparator> text(separator);
-  const auto positive = [&](std::size_t r) { put(r, text.fixed(static_cast<std::uint32_t>(v[r]), 0)); };
-  const auto any = [&](std::size_t r) {
-    put(r, text.fixed(text_detail::magnitude(v[r]), v[r] < 0 ? 1u : 0u));
-  };
-  for (std::size_t r = CORVANE_BMI; r <= CORVANE_PROTEIN_PERCENT; ++r) positive(r);
-  put(CORVANE_VISCERAL_FAT_LEVEL,
-      PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(v[CORVANE_VISCERAL_FAT_LEVEL]), 0));
-  const std::int32_t bmr = v[CORVANE_BMR];
-  put(CORVANE_BMR, PackedWriter<kSeparator>::integer(text_detail::magnitude(bmr), bmr < 0 ? 1u : 0u));
-  put(CORVANE_BODY_AGE,
-      PackedWriter<kSeparator>::integer(static_cast<std::uint32_t>(v[CORVANE_BODY_AGE]), 0));
-  any(CORVANE_STANDARD_WEIGHT);
-  any(CORVANE_WEIGHT_DIFFERENCE);
-  for (std::size_t r = CORVANE_FAT_MASS; r <= CORVANE_PROTEIN_MASS; ++r) positive(r);
+// Any record, text by text, each packed where it fits.
+void slotTexts(corvane_record& out, const DecimalSeparator& separator) {
+  for (std::size_t r = 0; r < kResultCount; ++r) {
+    char* slot = zeroedSlot(out, r);
+    if (kTextForms[r].whole) {
+      slotInteger(slot, out.value[r]);
+    } else {
+      slotFixed(slot, Tenths{out.value[r]}, separator);
+    }
+  }
 }
 
 template <std::size_t kSeparator>
 void packedRecordTexts(corvane_record& out, const char* separator) {
-  packedTexts<kSeparator>(out.value, separator,
-                          [&](std::size_t r, const auto& text) { text.store(zeroedSlot(out, r)); });
+  RecordTexts<kSeparator>(out.value, separator).each([&](std::size_t r, const auto& text) {
+    text.store(zeroedSlot(out, r));
+  });
 }
 
 // A packed text takes at most 12 bytes (sign, three digits, two separator bytes, six
@@ -95,30 +56,25 @@ template <std::size_t kSeparator>
 std::size_t packedRow(const std::int32_t* values, const char* separator, char delimiter,
                       char* out) {
   char* at = out;
-  packedTexts<kSeparator>(values, separator, [&](std::size_t, const auto& text) {
+  RecordTexts<kSeparator>(values, separator).each([&](std::size_t, const auto& text) {
     text.store(at);
     at += text.length;
     *at++ = delimiter;
   });
   return static_cast<std::size_t>(at - out);
 }
-#endif
 
 void writeRecord(corvane_record& out, const ShownValues& shown, const DecimalSeparator& separator,
                  double weight, std::int32_t height, std::int32_t age, std::int32_t adc,
                  std::int32_t sex) {
   shownCounts(shown, out.value);
-#if defined(CORVANE_PACKED_TEXTS)
   if (separator.length == 1 && packedFits(out.value)) {
     packedRecordTexts<1>(out, separator.bytes);
   } else if (separator.length == 2 && packedFits(out.value)) {
     packedRecordTexts<2>(out, separator.bytes);
   } else {
-    spelledTexts(out, separator);
+    slotTexts(out, separator);
   }
-#else
-  spelledTexts(out, separator);
-#endif
   out.obesity_level = shown.obesityLevel;
   out.reserved0 = 0;
   out.weight = weight;
@@ -135,14 +91,13 @@ bool csvSpecial(char c, char delimiter) {
 
 // Any row, text by text through a slot, quoted where asked and needed. out holds
 // CORVANE_ROW_SIZE bytes.
-std::size_t spelledRow(const std::int32_t* values, const DecimalSeparator& separator, bool quote,
-                       char delimiter, char* out) {
-  const SlotWriter text(separator);
+std::size_t slotRow(const std::int32_t* values, const DecimalSeparator& separator, bool quote,
+                    char delimiter, char* out) {
   char* at = out;
   for (std::size_t r = 0; r < kResultCount; ++r) {
     char slot[kTextSlot];
-    const std::size_t n = kResults[r].scale == 1 ? SlotWriter::integer(slot, values[r])
-                                                 : text.fixed(slot, Tenths{values[r]});
+    const std::size_t n = kTextForms[r].whole ? slotInteger(slot, values[r])
+                                              : slotFixed(slot, Tenths{values[r]}, separator);
     bool quoted = false;
     for (std::size_t i = 0; quote && i < n; ++i) quoted = quoted || csvSpecial(slot[i], delimiter);
     if (quoted) {
@@ -238,14 +193,12 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_format_row(const int32_t* values, un
                                                        char delimiter, char* buffer, size_t size) {
   const DecimalSeparator separator = textSeparator((flags & CORVANE_POINT) != 0);
   const bool quote = (flags & CORVANE_QUOTE) != 0 && rowMayNeedQuotes(separator, delimiter);
-#if defined(CORVANE_PACKED_TEXTS)
   if (!quote && size >= kPackedRow && packedFits(values)) {
     if (separator.length == 1) return packedRow<1>(values, separator.bytes, delimiter, buffer);
     if (separator.length == 2) return packedRow<2>(values, separator.bytes, delimiter, buffer);
   }
-#endif
   char row[CORVANE_ROW_SIZE];
-  const std::size_t length = spelledRow(values, separator, quote, delimiter, row);
+  const std::size_t length = slotRow(values, separator, quote, delimiter, row);
   if (length <= size) std::memcpy(buffer, row, length);
   return length;
 }

@@ -3,23 +3,26 @@
 #include "model/body_composition.h"
 
 #include "model/age_bands.h"
+#include "model/bone_muscle_protein.h"
 #include "model/formulas.h"
 #include "model/tables.h"
+#include "model/visceral_rate_age.h"
+#include "model/water_fat.h"
+#include "model/weight_masses.h"
 
 namespace corvane {
+namespace {
 
-Tenths bodyMassIndex(double weight, std::int32_t height) {
+CORVANE_INLINE Tenths bodyMassIndex(double weight, std::int32_t height) {
   // The square first: dividing by the height twice gives 25.0 for 64 kg at 160 cm, not 24.9.
   const double square = tables::kHeightTable.square[height];
   const double index = weight / square;
   return truncateToTenth(index);
 }
 
-// Every formula inlined, the largest too: a call leaves no vector register to the model's
-// values, so each one live across it would be stored and loaded back.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((flatten))
-#endif
+}  // namespace
+
+// Every formula is inlined here, the largest too (model/inline.h).
 ShownValues evaluateShownValues(double weight, std::int32_t height, std::int32_t age,
                                 std::int32_t adc, std::int32_t sexCode) {
   const Sex sex = static_cast<Sex>(sexCode);

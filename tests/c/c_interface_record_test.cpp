@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frozen/frozen_spread.h"
+#include "missing.h"
 
 #if !defined(_WIN32)
 #include <locale.h>
@@ -134,7 +135,7 @@ TEST(CInterface, ThreadLocalesFollowTheCppRecordUnlessPoint) {
       for (ThreadLocale& f : locales) {
         if (f.handle) freelocale(f.handle);
       }
-      GTEST_SKIP() << l.name << " is not installed (ci/deps.sh generates it)";
+      CORVANE_MISSING(l.name << " is not installed (ci/deps.sh generates it)");
     }
   }
   std::vector<std::string> reports(locales.size());

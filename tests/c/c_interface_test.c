@@ -357,7 +357,7 @@ static size_t expected_row(const int32_t* values, unsigned flags, char delimiter
  * of 32 bits, the bounds of the short forms), each with delimiters that need quotes under
  * the separator and some that do not, into a buffer of exactly its length and one too short. */
 static void check_format_row(unsigned flags) {
-  enum { EXTRA = 4 };
+  enum { EXTRA = 6 };
   static const int32_t extremes[EXTRA][CORVANE_RESULT_COUNT] = {
       {INT32_MIN, INT32_MAX, -1, 0, 8191, 8192, -8192, 99999999, 100000000, INT32_MIN, INT32_MAX,
        -8193, 22000000, 9, 10, -9},
@@ -365,6 +365,9 @@ static void check_format_row(unsigned flags) {
       {8191, 8191, 8191, 8191, 8191, 8191, 8191, 8191, 8191, 8191, -8192, -8192, 8191, 8191, 8191,
        8191},
       {1, 2, 3, 4, 5, 6, 7, 8, -8191, 10, -1, -10, 99, 100, 999, 1000},
+      /* Every value in the short forms' bounds but one that may be negative, far past them. */
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -100000, 0, 0, 0, 0},
+      {1, 1, 1, 1, 1, 1, 1, 1, -10000, 1, 1, 1, 1, 1, 1, 1},
   };
   /* Texts hold '-' and digits under any separator: quoting for them must not depend on it. */
   static const char delimiters[] = {',', ';', '\t', '|', '.', '"', '-', '0', '5', '9'};

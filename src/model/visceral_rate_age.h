@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: MIT
-// visceral_rate_age.cpp - visceral fat level, basal metabolic rate and body age.
+// visceral_rate_age.h - visceral fat level, basal metabolic rate and body age.
 //
-// One operation per statement, in the order of the formula (see water_fat.cpp). Each result
+// One operation per statement, in the order of the formula (see water_fat.h). Each result
 // ends the same way: 0.5 added on its own, then a cut toward zero, so negative sums move up.
+#ifndef CORVANE_MODEL_VISCERAL_RATE_AGE_H
+#define CORVANE_MODEL_VISCERAL_RATE_AGE_H
+
 #include "model/formulas.h"
 #include "model/tables.h"
 
 namespace corvane {
-namespace {
 
-std::int32_t roundHalfTowardZero(double sum) {
+CORVANE_INLINE std::int32_t roundHalfTowardZero(double sum) {
   sum = sum + 0.5;
   return static_cast<std::int32_t>(sum);
 }
 
-}  // namespace
-
-std::int32_t visceralFatLevel(double weight, double heightMetres, std::int32_t age,
-                              std::int32_t adc, Sex sex) {
+CORVANE_INLINE std::int32_t visceralFatLevel(double weight, double heightMetres, std::int32_t age,
+                                             std::int32_t adc, Sex sex) {
   const bool male = sex == Sex::male;
   double sum = weight * (male ? 0.224 : 0.183);
   const double heightTerm = heightMetres * (male ? 25.58 : 15.34);
@@ -36,8 +36,8 @@ std::int32_t visceralFatLevel(double weight, double heightMetres, std::int32_t a
   return level;
 }
 
-std::int32_t basalMetabolicRate(double weight, double heightMetres, std::int32_t age,
-                                std::int32_t adc, Sex sex) {
+CORVANE_INLINE std::int32_t basalMetabolicRate(double weight, double heightMetres, std::int32_t age,
+                                               std::int32_t adc, Sex sex) {
   const double a = adc;
   const bool male = sex == Sex::male;
   double heightFactor = a * (male ? 0.88 : 0.989);
@@ -56,7 +56,7 @@ std::int32_t basalMetabolicRate(double weight, double heightMetres, std::int32_t
   return roundHalfTowardZero(sum);
 }
 
-std::int32_t bodyAge(double bmi, std::int32_t age, Sex sex) {
+CORVANE_INLINE std::int32_t bodyAge(double bmi, std::int32_t age, Sex sex) {
   const double reference = sex == Sex::male ? 22 : 21.2;
   const double difference = bmi - reference;
   const double slope = reference > bmi ? 0.04 : 0.02;
@@ -71,3 +71,5 @@ std::int32_t bodyAge(double bmi, std::int32_t age, Sex sex) {
 }
 
 }  // namespace corvane
+
+#endif  // CORVANE_MODEL_VISCERAL_RATE_AGE_H

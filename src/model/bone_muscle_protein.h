@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// bone_muscle_protein.cpp - bone mass, muscle, subcutaneous fat and protein percentages.
+// bone_muscle_protein.h - bone mass, muscle, subcutaneous fat and protein percentages.
 //
-// One operation per statement, in the order of the formula (see water_fat.cpp).
+// One operation per statement, in the order of the formula (see water_fat.h).
+#ifndef CORVANE_MODEL_BONE_MUSCLE_PROTEIN_H
+#define CORVANE_MODEL_BONE_MUSCLE_PROTEIN_H
+
 #include "model/formulas.h"
 
 namespace corvane {
 
-double boneMass(double weight, double heightMetres, std::int32_t adc, std::int32_t age, Sex sex) {
+CORVANE_INLINE double boneMass(double weight, double heightMetres, std::int32_t adc,
+                               std::int32_t age, Sex sex) {
   const double a = adc;
   double raw;
   if (sex == Sex::male) {
@@ -42,8 +46,8 @@ double boneMass(double weight, double heightMetres, std::int32_t adc, std::int32
   return raw;
 }
 
-double musclePercent(double weight, double heightMetres, std::int32_t adc, std::int32_t age,
-                     Sex sex) {
+CORVANE_INLINE double musclePercent(double weight, double heightMetres, std::int32_t adc,
+                                    std::int32_t age, Sex sex) {
   const double a = adc;
   const bool male = sex == Sex::male;
   // The younger band here is 10..15, while bone mass and fat put 15 in the older one.
@@ -76,7 +80,7 @@ double musclePercent(double weight, double heightMetres, std::int32_t adc, std::
   return raw;
 }
 
-double subcutaneousFatPercent(double fatPercent, Sex sex) {
+CORVANE_INLINE double subcutaneousFatPercent(double fatPercent, Sex sex) {
   double raw;
   if (sex == Sex::male) {
     raw = fatPercent * 0.898;
@@ -88,8 +92,8 @@ double subcutaneousFatPercent(double fatPercent, Sex sex) {
   return raw;
 }
 
-double proteinPercent(double fatPercent, double waterPercent, double boneMass, double weight,
-                      Sex sex) {
+CORVANE_INLINE double proteinPercent(double fatPercent, double waterPercent, double boneMass,
+                                     double weight, Sex sex) {
   // Bone enters as a ratio of the weight, not as a percentage.
   const double boneRatio = boneMass / weight;
   double t = 100 - fatPercent;
@@ -102,3 +106,5 @@ double proteinPercent(double fatPercent, double waterPercent, double boneMass, d
 }
 
 }  // namespace corvane
+
+#endif  // CORVANE_MODEL_BONE_MUSCLE_PROTEIN_H

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// water_fat.cpp - body water and body fat percentages.
+// water_fat.h - body water and body fat percentages.
 //
 // One operation per statement: each rounds to double on its own, in the order of the formula,
 // and no compiler can fuse a product into the sum that follows it.
+#ifndef CORVANE_MODEL_WATER_FAT_H
+#define CORVANE_MODEL_WATER_FAT_H
+
 #include "model/formulas.h"
 
 namespace corvane {
 
-double waterPercent(double bmi, std::int32_t adc, std::int32_t age, Sex sex) {
+CORVANE_INLINE double waterPercent(double bmi, std::int32_t adc, std::int32_t age, Sex sex) {
   const double a = adc;
   const double y = age;
   const bool male = sex == Sex::male;
@@ -26,7 +29,7 @@ double waterPercent(double bmi, std::int32_t adc, std::int32_t age, Sex sex) {
   return raw;
 }
 
-double fatPercent(double bmi, std::int32_t adc, std::int32_t age, Sex sex) {
+CORVANE_INLINE double fatPercent(double bmi, std::int32_t adc, std::int32_t age, Sex sex) {
   const double a = adc;
   const double y = age;
   const bool male = sex == Sex::male;
@@ -52,3 +55,5 @@ double fatPercent(double bmi, std::int32_t adc, std::int32_t age, Sex sex) {
 }
 
 }  // namespace corvane
+
+#endif  // CORVANE_MODEL_WATER_FAT_H
