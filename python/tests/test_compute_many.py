@@ -131,16 +131,81 @@ def test_values_that_would_be_truncated_or_wrapped_are_rejected():
                                 30, np.array([2**31, 2**31 - 1], dtype=np.uint32), 1)
     assert edge["status"].tolist() == [corvane.BAD_HEIGHT | corvane.BAD_ADC,
                                        corvane.BAD_HEIGHT | corvane.BAD_ADC]
-    # Python ints beyond int64 arrive as objects.
-    objects = corvane.compute_many(70.0, [170, 2**70], 30, 500, 1)
-    assert objects["status"].tolist() == [0, corvane.BAD_HEIGHT]
+    # Python ints beyond int64 arrive as objects, beyond a double too.
+    objects = corvane.compute_many([70.0, 70.0, 10**400], [170, 2**70, 170], 30, 500,
+                                   [1, 1, 10**400])
+    assert objects["status"].tolist() == [0, corvane.BAD_HEIGHT,
+                                          corvane.BAD_WEIGHT | corvane.BAD_SEX]
+    wide = corvane.compute_many([70.0, 70.0], [175, 10**400], 30, 500, 1)
+    assert wide["status"].tolist() == [0, corvane.BAD_HEIGHT]
+
+
+def test_object_columns_reject_what_compute_rejects():
+    import fractions
+
+    pd = pytest.importorskip("pandas")
+    weight = np.array([70.0, None, pd.NA, fractions.Fraction(7001, 100), np.float32(70), 70,
+                       70.0, 70.0, 70.0, 70.0], dtype=object)
+    height = np.array([175, 175, 175, 175, 175.0, np.int16(175), None,
+                       fractions.Fraction(351, 2),
+                       fractions.Fraction(175) + fractions.Fraction(1, 10**20),
+                       np.longdouble(175)], dtype=object)
+    out = corvane.compute_many(weight, height, 30, 500, 1)
+    n = len(weight)
+    assert_same(out, expected_by_compute(weight, height, np.full(n, 30), np.full(n, 500),
+                                         np.full(n, 1)))
+    status = out["status"].tolist()
+    assert status[1:3] == [corvane.BAD_WEIGHT] * 2
+    assert status[6:9] == [corvane.BAD_HEIGHT] * 3
+    assert status[0] == status[3] == status[4] == status[5] == status[9] == 0
+    assert out["bmi"][3] == corvane.compute(70.01, 175, 30, 500, 1).bmi
+
+
+def test_masked_entries_are_missing():
+    weight = np.ma.masked_array([70.0, 70.0, 0.0], mask=[False, True, False])
+    age = np.ma.masked_array([30, 30, 30], mask=[False, False, True])
+    out = corvane.compute_many(weight, 175, age, 500, 1)
+    assert out["status"].tolist() == [0, corvane.BAD_WEIGHT, corvane.BAD_WEIGHT | corvane.BAD_AGE]
+    assert np.isnan(out["bmi"][1:]).all() and out["bmi"][0] == 22.8
+    none_masked = corvane.compute_many(np.ma.masked_array([70.0]), 175, 30, 500, 1)
+    assert none_masked["status"].tolist() == [0]
+
+
+SEX_TEXTS = ["1", "2", "m", "M", "male", "Female", "f", " F\t", "x", "3", "", "99999999999"]
+SEX_CODES = [1, 2, 1, 1, 1, 2, 2, 2, None, 3, None, None]
+
+
+@pytest.mark.parametrize("kind", ["object", "str", "mixed", "categorical"])
+def test_sex_spellings_in_columns(kind):
+    if kind == "object":
+        sex = np.array(SEX_TEXTS, dtype=object)
+    elif kind == "str":
+        sex = np.array(SEX_TEXTS)
+        assert sex.dtype.kind == "U"
+    elif kind == "mixed":
+        sex = np.array(SEX_TEXTS[:4] + [1, 2.0, np.int8(2)] + SEX_TEXTS[7:], dtype=object)
+    else:
+        pd = pytest.importorskip("pandas")
+        sex = pd.Categorical(SEX_TEXTS)
+    n = len(SEX_TEXTS)
+    out = corvane.compute_many(70.0, np.arange(n) + 150, 30, 500, sex)
+    for i, code in enumerate(SEX_CODES):
+        if code in (1, 2):
+            assert out["status"][i] == 0, i
+            assert out["bmr"][i] == corvane.compute(70.0, 150 + i, 30, 500, code).bmr
+        else:
+            assert out["status"][i] == corvane.BAD_SEX, i
+    strided = corvane.compute_many(70.0, 175, 30, 500, np.array(["m", "x", "f"])[::2])
+    assert strided["status"].tolist() == [0, 0]
 
 
 @pytest.mark.parametrize("value, match", [
     (np.array([True]), "dtype bool"),
     (np.array(["170"]), "dtype <U3"),
     (np.array([1 + 0j]), "dtype complex128"),
-    ([170, None], "real number, not NoneType"),
+    ([170, "170"], "dtype <U21"),
+    (np.array([170, "170"], dtype=object), "height must be a real number, not str"),
+    (np.array([170, True], dtype=object), "height must be a real number, not bool"),
     (np.array(["2026-12-24"], dtype="datetime64[D]"), "dtype datetime64"),
 ])
 def test_columns_that_are_not_numbers(value, match):
@@ -148,11 +213,45 @@ def test_columns_that_are_not_numbers(value, match):
         corvane.compute_many(70.0, value, 30, 500, 1)
 
 
-@pytest.mark.parametrize("threads, error", [(0, ValueError), (-1, ValueError),
-                                            (2.0, TypeError), (True, TypeError)])
-def test_bad_thread_counts(threads, error):
-    with pytest.raises(error, match="threads"):
+@pytest.mark.parametrize("threads, error, match", [
+    (0, ValueError, "threads must be from 1 to 1024, not 0"),
+    (-1, ValueError, "not -1"),
+    (2**31, ValueError, "not 2147483648"),
+    (np.uint64(2**63), ValueError, "not 9223372036854775808"),
+    (2.0, TypeError, "threads must be an int, not float"),
+    (True, TypeError, "threads must be an int, not bool"),
+])
+def test_bad_thread_counts(threads, error, match):
+    with pytest.raises(error, match=match):
         corvane.compute_many(70.0, 175, 30, 500, 1, threads=threads)
+
+
+def test_out_is_written_and_returned():
+    rows = seeded_rows(3000, seed=11)
+    expected = corvane.compute_many(*rows)
+    other = corvane.compute_many(*seeded_rows(3000, seed=12))
+    kept = {key: other[key] for key in KEYS}
+    again = corvane.compute_many(*rows, out=other, threads=3)
+    assert again is other
+    assert all(again[key] is kept[key] for key in KEYS)  # the same arrays, written over
+    assert_same(again, expected)
+
+
+@pytest.mark.parametrize("change, match", [
+    (lambda o: o.pop("bmi"), "out lacks 'bmi'"),
+    (lambda o: o.update(bmi=o["bmi"].astype(np.float32)), r"out\['bmi'\] must be .*float64"),
+    (lambda o: o.update(status=o["status"][:2]), r"shape \(3,\), not a uint8 array of shape \(2,\)"),
+    (lambda o: o.update(bmr=np.repeat(o["bmr"], 2)[::2]), "not contiguous"),
+    (lambda o: o["fat_mass"].setflags(write=False), "read-only"),
+    (lambda o: o.update(bmi=[1.0, 2.0, 3.0]), "not a list"),
+])
+def test_out_that_does_not_fit(change, match):
+    out = corvane.compute_many([70.0] * 3, 175, 30, 500, 1)
+    change(out)
+    with pytest.raises(ValueError, match=match):
+        corvane.compute_many([70.0] * 3, 175, 30, 500, 1, out=out)
+    with pytest.raises(TypeError, match="out must be a result of compute_many"):
+        corvane.compute_many(70.0, 175, 30, 500, 1, out=[1])
 
 
 def test_gil_is_released():
@@ -204,3 +303,32 @@ assert all(np.array_equal(got[k], want[k], equal_nan=True) for k in want)
 """
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
+
+
+def test_ctrl_c_stops_a_long_call():
+    # SIGINT while the rows are being computed: the call ends with KeyboardInterrupt before
+    # its rows are done, not after them. Only the status is written (the extension's call,
+    # as compute_many makes it), so that 200 M rows fit in 200 MB; inputs are broadcast
+    # scalars.
+    import subprocess
+    import sys
+
+    script = """
+import os, signal, threading, time, numpy as np, corvane
+from corvane import _corvane
+rows = 200_000_000
+status = np.full(rows, 255, np.uint8)
+inputs = tuple(np.broadcast_to(np.array(v), rows) for v in (70.0, 175, 30, 500, 1))
+threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+try:
+    _corvane.compute_many(inputs, (None,) * 5, (None,) * 16, None, status, rows, 2)
+except KeyboardInterrupt:
+    done = int(np.count_nonzero(status == 0))
+    print("interrupted", done, rows)
+"""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         timeout=300)
+    assert run.returncode == 0, run.stderr
+    word, done, rows = run.stdout.split()
+    assert word == "interrupted"
+    assert 0 < int(done) < int(rows)
