@@ -190,6 +190,11 @@ def _scalar(value: Any, index: int) -> Tuple[int, Any, str]:
     text that is no sex): out of range. _NOT_WHOLE: a fraction, NaN or infinity where the
     input is a whole number. Raises TypeError for what is no real number.
     """
+    kind = type(value)
+    if kind is float and index == _WEIGHT:
+        return _OK, value, ""
+    if kind is int and _INT32[0] <= value <= _INT32[1]:
+        return _OK, float(value) if index == _WEIGHT else value, ""
     if _missing(value):
         return _BEYOND, None, str(value)
     if index == _SEX and isinstance(value, str):
@@ -343,11 +348,14 @@ _DTYPES = tuple(np.dtype(np.float64) for _ in RESULTS) + (np.dtype(np.int8), np.
 def _broadcast(values: Sequence[Any]) -> Tuple[Tuple[int, ...], List[np.ndarray],
                                                List[Optional[np.ndarray]]]:
     prepared = [_prepare(value, index) for index, value in enumerate(values)]
+    shapes = {array.shape for array, _ in prepared}
+    if len(shapes) == 1 and len(next(iter(shapes))) == 1:  # columns of one length
+        return next(iter(shapes)), [a for a, _ in prepared], [m for _, m in prepared]
     try:
         shape = np.broadcast_shapes(*(array.shape for array, _ in prepared))
     except ValueError:
-        shapes = ", ".join(f"{n} {a.shape}" for n, (a, _) in zip(INPUTS, prepared))
-        raise ValueError(f"the inputs do not broadcast to one shape: {shapes}") from None
+        listed = ", ".join(f"{n} {a.shape}" for n, (a, _) in zip(INPUTS, prepared))
+        raise ValueError(f"the inputs do not broadcast to one shape: {listed}") from None
     arrays = [np.broadcast_to(array, shape).reshape(-1) for array, _ in prepared]
     masks = [None if mask is None else np.broadcast_to(mask, shape).reshape(-1)
              for _, mask in prepared]
@@ -411,7 +419,7 @@ def compute_many(weight: Any, height: Any, age: Any, adc: Any, sex: Any, *,
     else:
         outputs = _outputs(out, shape)
         result = out
-    flat = [array.reshape(-1) for array in outputs]
+    flat = outputs if len(shape) == 1 else [array.reshape(-1) for array in outputs]
     _corvane.compute_many(tuple(arrays), tuple(masks), tuple(flat[:len(RESULTS)]),
                           flat[-2], flat[-1], rows, count)
     return result

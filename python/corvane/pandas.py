@@ -149,8 +149,45 @@ def compute(df: pd.DataFrame, *, columns: Optional[Mapping[str, Hashable]] = Non
         data[label] = values
     data[result_labels[-2]] = obesity
     data[result_labels[-1]] = status
-    # copy=False: each array becomes its own column as it is, with no consolidating copy.
-    frame = pd.DataFrame(data, index=df.index, columns=result_labels, copy=False)
+    return _joined(df, data, count)
+
+
+def _column_values(series: pd.Series) -> Any:
+    return series.array if isinstance(series.dtype, pd.api.extensions.ExtensionDtype) \
+        else series.to_numpy()
+
+
+def _copied_columns(df: pd.DataFrame, threads: int) -> List[Any]:
+    """df's columns, copied: numpy ones by the extension's threads, others by pandas."""
+    columns: List[Any] = []
+    sources, targets = [], []
+    for i in range(df.shape[1]):
+        series = df.iloc[:, i]
+        values = _column_values(series)
+        if isinstance(values, np.ndarray) and values.dtype.kind != "O" and \
+                values.flags.c_contiguous:
+            copy = np.empty_like(values)
+            sources.append(values)
+            targets.append(copy)
+            columns.append(copy)
+        else:
+            columns.append(values.copy())
+    _corvane.copy_columns(tuple(sources), tuple(targets), threads)
+    return columns
+
+
+def _joined(df: pd.DataFrame, results: Dict[Hashable, Any], threads: int) -> pd.DataFrame:
+    # copy=False: each array becomes a column as it is, none consolidated into a copy.
     if _copy_on_write():
+        frame = pd.DataFrame(results, index=df.index, columns=list(results), copy=False)
         return pd.concat([df, frame], axis=1)
-    return pd.concat([df.copy(), frame], axis=1, copy=False)
+    # Without copy-on-write, concat would copy every column into blocks of one dtype; the
+    # frame is made of df's columns copied once and the results as they are instead.
+    columns = _copied_columns(df, threads) + list(results.values())
+    joined = pd.DataFrame(dict(enumerate(columns)), index=df.index, copy=False)
+    labels = list(results)
+    joined.columns = df.columns.append(
+        pd.MultiIndex.from_tuples(labels) if isinstance(df.columns, pd.MultiIndex)
+        else pd.Index(labels, dtype=object))
+    joined.attrs = dict(df.attrs)
+    return joined

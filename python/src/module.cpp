@@ -651,6 +651,53 @@ void computeMany(const py::tuple& inputs, const py::tuple& masks, const py::tupl
   if (interrupted) throw py::error_already_set();
 }
 
+// ---- Copies ------------------------------------------------------------------------------
+
+// Copies each contiguous source array into its target of the same size, the bytes split over
+// at most `threads` threads with the GIL released: a DataFrame's own copy of its columns
+// then costs what the results' computation does, not more.
+void copyColumns(const py::tuple& sources, const py::tuple& targets, int threads) {
+  if (sources.size() != targets.size()) throw std::invalid_argument("one target per source");
+  struct Piece {
+    const char* from;
+    char* to;
+    std::size_t bytes;
+  };
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<Piece> pieces;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const auto from = sources[i].cast<py::array>();
+    auto to = targets[i].cast<py::array>();
+    const auto bytes = static_cast<std::size_t>(from.nbytes());
+    if (!(from.flags() & py::array::c_style) || !(to.flags() & py::array::c_style) ||
+        !to.writeable() || static_cast<std::size_t>(to.nbytes()) != bytes) {
+      throw std::invalid_argument("contiguous arrays of one size");
+    }
+    for (std::size_t done = 0; done < bytes; done += kPiece) {
+      pieces.push_back(Piece{static_cast<const char*>(from.data()) + done,
+                             static_cast<char*>(to.mutable_data()) + done,
+                             std::min(kPiece, bytes - done)});
+    }
+  }
+  std::atomic<std::size_t> next{0};
+  const auto copy = [&]() {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
+      std::memcpy(pieces[i].to, pieces[i].from, pieces[i].bytes);
+    }
+  };
+  py::gil_scoped_release release;
+  std::vector<std::thread> workers;
+  const std::size_t helpers =
+      std::min(static_cast<std::size_t>(std::max(threads, 1)), pieces.size() + 1) - 1;
+  try {
+    for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(copy);
+  } catch (const std::exception&) {
+    // Fewer threads: the others take what is left.
+  }
+  copy();
+  for (std::thread& w : workers) w.join();
+}
+
 // ---- The library's facts ----------------------------------------------------------------
 
 py::tuple inputTable() {
@@ -699,6 +746,8 @@ PYBIND11_MODULE(_corvane, m) {
   m.def("sex_texts", &sexTexts, py::arg("texts"), "(codes, rejected) of a 1-D str array.");
   m.def("objects", &objects, py::arg("objects"), py::arg("input"), py::arg("na"),
         py::arg("scalar"), "(values, rejected) of a 1-D object array.");
+  m.def("copy_columns", &copyColumns, py::arg("sources"), py::arg("targets"),
+        py::arg("threads"), "Copies contiguous arrays into targets of their size.");
   m.attr("INPUTS") = inputTable();
   m.attr("RESULTS") = resultTable();
   m.attr("BAD_WEIGHT") = CORVANE_BAD_WEIGHT;
