@@ -19,16 +19,23 @@ import argparse
 import sys
 
 import dask.dataframe as dd
+import pandas as pd
 from dask.distributed import Client, LocalCluster
 
+import corvane
 import corvane.pandas
 
 
 def recompute(inputs: str, output: str, client: Client) -> int:
-    # round_trip: pandas' default float parser may miss the nearest double by one unit in
-    # the last place, and the results depend on every bit of the weight.
-    frame = dd.read_csv(inputs, float_precision="round_trip", blocksize=None)
+    # round_trip: the default float parser of pandas before 3 may miss the nearest double by
+    # one unit in the last place, and the results depend on every bit of the weight.
+    exact = {} if int(pd.__version__.split(".")[0]) >= 3 else {"float_precision": "round_trip"}
+    frame = dd.read_csv(inputs, blocksize=None, **exact)
+    # The whole-number results are Int64 in a partition with a rejected row, int64 otherwise:
+    # the meta says the type that holds both.
     meta = corvane.pandas.compute(frame._meta)
+    whole = [n for n in corvane.RESULTS if corvane.result_info(n)[2] == 1]
+    meta = meta.astype({name: "Int64" for name in whole})
     results = frame.map_partitions(corvane.pandas.compute, meta=meta)
     files = results.to_csv(f"{output}/part-*.csv", index=False, compute=False)
     client.compute(files, sync=True)

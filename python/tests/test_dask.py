@@ -14,6 +14,8 @@ import pytest
 import corvane
 from missing import missing
 
+pytestmark = pytest.mark.dask
+
 EXAMPLE = Path(__file__).resolve().parents[2] / "examples" / "python" / "dask_recompute.py"
 
 
