@@ -123,7 +123,9 @@ echo "--- corvane ${version%-*} from the package: ok"
 # From / so that nothing of the checkout is importable: the package and libcorvane-c1 only.
 (cd / && /usr/bin/python3 -c 'import corvane
 assert corvane.__file__ == "/usr/lib/python3/dist-packages/corvane/__init__.py", corvane.__file__
-assert corvane.compute(70.0, 175, 30, 500, 1).texts["fatPercent"] == "17.700000"') ||
+assert corvane.compute(70.0, 175, 30, 500, 1).texts["fatPercent"] == "17.700000"
+from importlib.metadata import version
+assert version("corvane") == corvane.__version__, version("corvane")') ||
   fail "the packaged Python module fails"
 echo "--- python3-corvane from the package: ok"
 # The database extensions where their packages put them: SQLite loads mod_corvane by that

@@ -4,7 +4,6 @@
 from __future__ import annotations
 
 import html
-import math
 import numbers
 import types
 from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple, TypedDict
@@ -159,7 +158,8 @@ class Record:
         titles = _TITLES + ("Obesity level",)
         rows = "".join(
             f"<tr><td>{html.escape(title)}</td><td><code>{html.escape(name)}</code></td>"
-            f"<td style=\"text-align:right\">{html.escape(value)}</td><td>{html.escape(unit)}</td></tr>"
+            f"<td style=\"text-align:right\">{html.escape(value)}</td>"
+            f"<td>{html.escape(unit)}</td></tr>"
             for title, (name, value, unit) in zip(titles, self._lines()))
         return (f"<table><caption>corvane.Record({html.escape(inputs)})</caption>"
                 f"<thead><tr><th>result</th><th>name</th><th>value</th><th>unit</th></tr></thead>"

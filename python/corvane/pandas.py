@@ -12,13 +12,14 @@ import numpy as np
 import pandas as pd
 
 from . import _core, _corvane
-from ._core import INPUTS, KEYS, RESULTS
+from ._core import INPUTS, KEYS
 
 __all__ = ["compute", "RESULT_COLUMNS"]
 
 #: The columns ``compute`` adds, in order: the sixteen results, ``obesity_level``, ``status``
 #: (the keys of ``corvane.compute_many``).
 RESULT_COLUMNS: Tuple[str, ...] = KEYS
+
 
 # With copy-on-write (pandas 3, or turned on in pandas 2) a new frame may share the input's
 # columns; without it, the result gets its own copy, so that changing one never changes the

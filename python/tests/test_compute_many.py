@@ -193,7 +193,8 @@ def test_out_is_written_and_returned():
 @pytest.mark.parametrize("change, match", [
     (lambda o: o.pop("bmi"), "out lacks 'bmi'"),
     (lambda o: o.update(bmi=o["bmi"].astype(np.float32)), r"out\['bmi'\] must be .*float64"),
-    (lambda o: o.update(status=o["status"][:2]), r"shape \(3,\), not a uint8 array of shape \(2,\)"),
+    (lambda o: o.update(status=o["status"][:2]),
+     r"shape \(3,\), not a uint8 array of shape \(2,\)"),
     (lambda o: o.update(bmr=np.repeat(o["bmr"], 2)[::2]), "not contiguous"),
     (lambda o: o["fat_mass"].setflags(write=False), "read-only"),
     (lambda o: o.update(bmi=[1.0, 2.0, 3.0]), "not a list"),

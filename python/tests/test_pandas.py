@@ -129,7 +129,8 @@ def test_index_kept_duplicates_and_all():
     assert not df.index.is_unique
     out = corvane.pandas.compute(df)
     assert out.index.equals(df.index)
-    assert out["fat_percent"].tolist() == corvane.pandas.compute(ACCEPTED)["fat_percent"].tolist() * 2
+    once = corvane.pandas.compute(ACCEPTED)["fat_percent"].tolist()
+    assert out["fat_percent"].tolist() == once * 2
     empty = corvane.pandas.compute(MEASUREMENTS.iloc[:0])
     assert len(empty) == 0 and list(empty.columns)[-1] == "status"
 
@@ -140,7 +141,8 @@ def test_column_levels():
     with pytest.raises(KeyError, match="no column 'weight'"):
         corvane.pandas.compute(df)
     out = corvane.pandas.compute(df, columns={n: ("in", n) for n in corvane.INPUTS})
-    assert out[("fat_percent", "")].tolist() == corvane.pandas.compute(ACCEPTED)["fat_percent"].tolist()
+    flat = corvane.pandas.compute(ACCEPTED)
+    assert out[("fat_percent", "")].tolist() == flat["fat_percent"].tolist()
     with pytest.raises(ValueError, match=r"'in' names 5 columns .* map weight to one of them"):
         corvane.pandas.compute(df, columns={**{n: ("in", n) for n in corvane.INPUTS},
                                             "weight": "in"})
@@ -154,7 +156,8 @@ def test_errors_name_the_columns():
     assert message.startswith("the DataFrame has no column 'weight'; its columns are 'id', "
                               "'Weight', 'height', 'age', 'adc', 'sex'; with no columns= mapping")
     assert "columns={'weight': 'kg'}" in message
-    with pytest.raises(KeyError, match=r"no column 'kg' \(for weight\).*with columns=\{'weight': 'kg'\}"):
+    with pytest.raises(KeyError,
+                       match=r"no column 'kg' \(for weight\).*with columns=\{'weight': 'kg'\}"):
         corvane.pandas.compute(MEASUREMENTS, columns={"weight": "kg"})
     with pytest.raises(ValueError, match="'mass', which is not an input"):
         corvane.pandas.compute(MEASUREMENTS, columns={"mass": "weight"})
@@ -167,7 +170,8 @@ def test_errors_name_the_columns():
     with pytest.raises(TypeError, match="df must be a pandas DataFrame, not Series"):
         corvane.pandas.compute(MEASUREMENTS["weight"])
     twice = pd.concat([MEASUREMENTS, MEASUREMENTS[["weight"]]], axis=1)
-    with pytest.raises(ValueError, match="2 columns named 'weight'; the input weight needs exactly one"):
+    with pytest.raises(ValueError,
+                       match="2 columns named 'weight'; the input weight needs exactly one"):
         corvane.pandas.compute(twice)
     with pytest.raises(ValueError, match="threads must be from 1 to 1024"):
         corvane.pandas.compute(MEASUREMENTS, threads=2**31)

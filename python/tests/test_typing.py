@@ -41,11 +41,14 @@ CONSUMER = """
 
 # (line, the error mypy must give for it, as a regular expression)
 TYPOS = [
-    ('corvane.compute_many([70.0], 175, 30, 500, 1)["fat_pct"]', 'TypedDict "Columns" has no key "fat_pct"'),
+    ('corvane.compute_many([70.0], 175, 30, 500, 1)["fat_pct"]',
+     'TypedDict "Columns" has no key "fat_pct"'),
     ("corvane.compute(70.0, 175, 30, 500, 1).fat_pct", 'has no attribute "fat_pct"'),
-    ('corvane.compute(70.0, 175, 30, 500, 1).texts["bmi"] = "1"', "Unsupported target for indexed assignment|does not support item assignment"),
+    ('corvane.compute(70.0, 175, 30, 500, 1).texts["bmi"] = "1"',
+     "Unsupported target for indexed assignment|does not support item assignment"),
     ("x: str = corvane.compute(70.0, 175, 30, 500, 1).bmr", "Incompatible types in assignment"),
-    ("corvane.compute_many([70.0], 175, 30, 500, 1, thread=2)", 'Unexpected keyword argument "thread"'),
+    ("corvane.compute_many([70.0], 175, 30, 500, 1, thread=2)",
+     'Unexpected keyword argument "thread"'),
 ]
 
 

@@ -18,7 +18,8 @@ try:
     import packaging.version
     import pyproject_metadata
 except ImportError:
-    sys.exit("dist_info.py: needs the pyproject-metadata module (Debian: python3-pyproject-metadata)")
+    sys.exit("dist_info.py: needs the pyproject-metadata module "
+             "(Debian: python3-pyproject-metadata)")
 
 
 def main() -> None:
