@@ -17,6 +17,9 @@ from ._core import (BAD_ADC, BAD_AGE, BAD_HEIGHT, BAD_SEX, BAD_WEIGHT, INPUTS, K
                     Columns, Record, RejectedInput, __version__, compute, compute_many,
                     result_info)
 
+# Public classes say where users find them (in reprs, tracebacks and pickles).
+Record.__module__ = RejectedInput.__module__ = __name__
+
 __all__ = [
     "BAD_ADC",
     "BAD_AGE",

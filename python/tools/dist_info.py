@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """dist_info.py SOURCE_DIR VERSION DIST_INFO_DIR - the metadata of a system install.
 
-Writes DIST_INFO_DIR/METADATA and top_level.txt from SOURCE_DIR/pyproject.toml with the
+Writes DIST_INFO_DIR/METADATA from SOURCE_DIR/pyproject.toml with the
 library scikit-build-core writes a wheel's with (pyproject-metadata), the version being the
 project's, as CMake read it from the same place pyproject.toml does.
 """
@@ -32,7 +32,6 @@ def main() -> None:
     folder = pathlib.Path(target)
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "METADATA").write_bytes(bytes(metadata.as_rfc822()))
-    (folder / "top_level.txt").write_text(metadata.name + "\n")
 
 
 if __name__ == "__main__":
