@@ -102,8 +102,9 @@ print(f"--- the wheel's {len(files)} files and tag {tag.group(3)}.{tag.group(4)}
       f"the sdist's {len(members)} members: ok")
 PY
 
-# The suite against an install, with the tests a pytest marker expression selects (the Dask
-# example runs above, with the tool), from outside the checkout so only the install imports.
+# The suite against an install, with the tests a pytest marker expression selects (those of
+# the Dask example and the tool's messages run above, with the tool), from outside the
+# checkout so only the install imports.
 suite() {
   local env=$1 markers=$2
   (cd "$work" && CI=true CORVANE_FROZEN_DIR="$root/tests/frozen" PYTHONDONTWRITEBYTECODE=1 \
@@ -119,11 +120,11 @@ PY
 }
 
 venv wheel "$wheel" "${tests[@]}"
-suite wheel "not dask"
+suite wheel "not dask and not tool"
 phase "the repaired wheel's environment"
 
 venv tree "$root" "${tests[@]:0:4}"
-suite tree "not dask and not mypy"
+suite tree "not dask and not tool and not mypy"
 phase "pip install . from the source tree"
 
 venv folder "$root/python"

@@ -175,7 +175,7 @@ class Record:
 _INT32 = (-(2**31), 2**31 - 1)
 
 # How one input value reaches the library.
-_OK, _BEYOND, _NOT_WHOLE = range(3)
+_OK, _BEYOND, _NOT_WHOLE, _NOT_SEX = range(4)
 
 
 def _missing(value: Any) -> bool:
@@ -184,11 +184,11 @@ def _missing(value: Any) -> bool:
 
 
 def _scalar(value: Any, index: int) -> Tuple[int, Any, str]:
-    """(_OK, the C value, "") or (_BEYOND or _NOT_WHOLE, None, the value as text).
+    """(_OK, the C value, "") or (another kind, None, the value as text).
 
-    _BEYOND: a value the C parameter cannot hold (an int beyond 32 bits, a missing value, a
-    text that is no sex): out of range. _NOT_WHOLE: a fraction, NaN or infinity where the
-    input is a whole number. Raises TypeError for what is no real number.
+    _BEYOND: a value the C parameter cannot hold (an int beyond 32 bits, a missing value):
+    out of range. _NOT_WHOLE: a fraction, NaN or infinity where the input is a whole number.
+    _NOT_SEX: a text that spells no sex. Raises TypeError for what is no real number.
     """
     kind = type(value)
     if kind is float and index == _WEIGHT:
@@ -200,7 +200,7 @@ def _scalar(value: Any, index: int) -> Tuple[int, Any, str]:
     if index == _SEX and isinstance(value, str):
         code = _corvane.parse_sex(value)
         if code is None:
-            return _BEYOND, None, '"' + value + '"'
+            return _NOT_SEX, None, '"' + value + '"'
         if not _INT32[0] <= code <= _INT32[1]:
             return _BEYOND, None, value.strip(" \t")
         return _OK, code, ""
@@ -230,19 +230,23 @@ def _scalar(value: Any, index: int) -> Tuple[int, Any, str]:
 
 def _rejection(status: int, values: Sequence[Any], kinds: Sequence[Tuple[int, Any, str]]
                ) -> RejectedInput:
-    # The library's sentence, input by input: its own words for every value a C parameter
-    # holds, the same words for one it cannot, and "not a whole number" for a fraction. The
-    # library joins its clauses with "; ", so the whole equals its sentence for the same status.
-    clauses = []
+    # The tool's order and words: first the values that are no whole number or no sex, then
+    # those out of range in the library's sentence, input by input, its own words for every
+    # value a C parameter holds and the same words for one it cannot. The library joins its
+    # clauses with "; ", so the part out of range equals its sentence for the same status.
+    unreadable, out_of_range = [], []
     for index, (bit, (kind, _, text)) in enumerate(zip(_BITS, kinds)):
         if not status & bit:
             continue
-        if kind == _OK:
-            clauses.append(_corvane.describe_rejection(bit, *values))
+        if kind == _NOT_WHOLE:
+            unreadable.append(f"{INPUTS[index]} {text} is not a whole number")
+        elif kind == _NOT_SEX:
+            unreadable.append(f"{INPUTS[index]} {text} is not {_corvane.SEX_SPELLINGS}")
         elif kind == _BEYOND:
-            clauses.append(_corvane.describe_rejected_input(index, text))
+            out_of_range.append(_corvane.describe_rejected_input(index, text))
         else:
-            clauses.append(f"{INPUTS[index]} {text} is not a whole number")
+            out_of_range.append(_corvane.describe_rejection(bit, *values))
+    clauses = unreadable + out_of_range
     inputs = tuple(name for name, bit in zip(INPUTS, _BITS) if status & bit)
     return RejectedInput("; ".join(clauses), inputs, status)
 

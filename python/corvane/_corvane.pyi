@@ -15,6 +15,7 @@ TRUNCATED: int
 ROUNDED: int
 WHOLE: int
 VERSION: str
+SEX_SPELLINGS: str
 
 def compute(weight: float, height: int, age: int, adc: int, sex: int,
             point: bool) -> Tuple[int, Optional[Tuple[int, ...]], Optional[Tuple[str, ...]],

@@ -204,6 +204,9 @@ bool parseSexObject(PyObject* text, std::int64_t& out) {
   }
 }
 
+// The spellings parseSex takes, in the words of the tool's message for any other text.
+constexpr const char* kSexSpellings = "1, 2, m, f, male or female";
+
 // The sex a str spells, or None.
 py::object parseSexText(const py::str& text) {
   std::int64_t code = 0;
@@ -748,6 +751,7 @@ PYBIND11_MODULE(_corvane, m) {
         py::arg("scalar"), "(values, rejected) of a 1-D object array.");
   m.def("copy_columns", &copyColumns, py::arg("sources"), py::arg("targets"),
         py::arg("threads"), "Copies contiguous arrays into targets of their size.");
+  m.attr("SEX_SPELLINGS") = kSexSpellings;
   m.attr("INPUTS") = inputTable();
   m.attr("RESULTS") = resultTable();
   m.attr("BAD_WEIGHT") = CORVANE_BAD_WEIGHT;

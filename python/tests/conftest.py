@@ -12,6 +12,7 @@ import pytest
 def pytest_configure(config):
     config.addinivalue_line("markers", "mypy: runs mypy on a consumer of the installed package")
     config.addinivalue_line("markers", "dask: runs the Dask example against the corvane tool")
+    config.addinivalue_line("markers", "tool: compares with the corvane tool (CORVANE_TOOL)")
 
 
 def need(module):

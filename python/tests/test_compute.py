@@ -194,7 +194,6 @@ BEYOND_C_TYPES = [
     ((70.0, 2**31, 30, 500, 1), [(1, "2147483648")]),
     ((70.0, 175, -2**31 - 1, 500, 1), [(2, "-2147483649")]),
     ((70.0, 175, 30, 500, "99999999999"), [(4, "99999999999")]),
-    ((70.0, 175, 30, 500, " q "), [(4, '" q "')]),
     ((None, 175, 30, 500, 1), [(0, "None")]),
 ]
 
@@ -205,6 +204,40 @@ def test_message_for_values_beyond_the_c_types(inputs, clauses, clib):
         corvane.compute(*inputs)
     assert str(caught.value) == "; ".join(clib.describe_rejected_input(i, text)
                                           for i, text in clauses)
+
+
+# (inputs as the tool's options take them): the same sentence from both, but that the tool,
+# reading text, quotes a number that is not whole.
+AS_THE_TOOL = [
+    ("0", "175.5", "30", "500", "3"),
+    ("300", "175", "30.5", "2000", "1"),
+    ("70", "175", "30.5", "500", "x"),
+    ("70", "175", "30", "500", " q "),
+    ("1e300", "99999999999", "30", "500", "m"),
+    ("-0", "-1", "0", "1001", "Female"),
+    ("220.5", "2.5", "121", "-7.25", "0"),
+]
+
+
+@pytest.mark.tool
+@pytest.mark.parametrize("texts", AS_THE_TOOL)
+def test_messages_are_the_tools(texts):
+    tool = os.environ.get("CORVANE_TOOL")
+    if not tool:
+        if os.environ.get("CI") == "true":
+            pytest.fail("CORVANE_TOOL is needed under CI (ctest sets it to the built tool)")
+        pytest.skip("CORVANE_TOOL is not set (ctest sets it to the built corvane tool)")
+    flags = [a for flag, text in zip(("-w", "-H", "-a", "-i", "-s"), texts) for a in (flag, text)]
+    run = subprocess.run([tool, "compute", *flags], capture_output=True, text=True)
+    assert run.returncode in (64, 65), run  # unreadable, or out of range
+    said = re.sub(r"^corvane: (measurement rejected: )?", "", run.stderr.rstrip("\n"))
+    said = re.sub(r'"([-0-9.e]*)" is not a whole number', r"\1 is not a whole number", said)
+    values = [float(texts[0])] + [float(t) if re.fullmatch(r"[-0-9.]+", t) and "." in t
+                                  else int(t) if re.fullmatch(r"[-0-9]+", t) else t
+                                  for t in texts[1:]]
+    with pytest.raises(corvane.RejectedInput) as caught:
+        corvane.compute(*values)
+    assert str(caught.value) == said
 
 
 @pytest.mark.parametrize("value, text", [
@@ -226,7 +259,7 @@ def test_not_whole_is_said_so(value, text, clib):
     assert error.inputs == ("weight", "height")
     weight = clib.describe_rejection(corvane.BAD_WEIGHT, 0.0, 175, 30, 500, 1)
     text = str(value) if text is None else text
-    assert str(error) == f"{weight}; height {text} is not a whole number"
+    assert str(error) == f"height {text} is not a whole number; {weight}"
 
 
 def test_whole_values_of_any_real_type_are_taken():
