@@ -96,7 +96,8 @@ for needed in ("CMakeLists.txt", "pyproject.toml", "LICENSE", "include/corvane_c
                "src/capi/corvane_c.cpp", "python/src/module.cpp", "python/tests/test_frozen.py",
                "tests/frozen/frozen_digests.txt", "PKG-INFO"):
     assert needed in members, needed
-for absent in ("cli", "js", "web", "debian", "docs", "fuzz", "bench", "tests/frozen/frozen_spread.cpp"):
+for absent in ("cli", "java", "js", "sql", "web", "debian", "docs", "fuzz", "bench",
+               "tests/frozen/frozen_spread.cpp"):
     assert not any(m == absent or m.startswith(absent + "/") for m in members), absent
 print(f"--- the wheel's {len(files)} files and tag {tag.group(3)}.{tag.group(4)}, "
       f"the sdist's {len(members)} members: ok")
