@@ -4,9 +4,10 @@ test tools that must be there under CI, and the numeric locale."""
 
 import ctypes
 import locale
-import os
 
 import pytest
+
+from missing import missing
 
 
 def pytest_configure(config):
@@ -16,13 +17,11 @@ def pytest_configure(config):
 
 
 def need(module):
-    """The module, or a skip; under CI (CI=true) a missing one fails instead, saying why."""
-    if os.environ.get("CI") == "true":
-        try:
-            return __import__(module)
-        except ImportError as e:
-            pytest.fail(f"{module} is needed under CI: {e}")
-    return pytest.importorskip(module)
+    """The module, or missing() (a skip, or under CI a failure) saying which is not there."""
+    try:
+        return __import__(module)
+    except ImportError as e:
+        missing(f"{module} is not installed ({e})")
 
 
 class _CLibrary:
@@ -85,9 +84,7 @@ def numeric_locale():
         try:
             locale.setlocale(category, name)
         except locale.Error:
-            if os.environ.get("CI") == "true":
-                pytest.fail(f"locale {name} is needed under CI (ci/deps.sh generates it)")
-            pytest.skip(f"locale {name} is not installed")
+            missing(f"locale {name} is not installed (ci/deps.sh generates it)")
         return locale.localeconv()["decimal_point"]
 
     yield use

@@ -14,6 +14,7 @@ import numpy as np
 import pytest
 
 import corvane
+from missing import missing
 
 # (inputs, C++ field name, its text): a few records' texts, signs and zeros included.
 GOLDEN = [
@@ -224,9 +225,7 @@ AS_THE_TOOL = [
 def test_messages_are_the_tools(texts):
     tool = os.environ.get("CORVANE_TOOL")
     if not tool:
-        if os.environ.get("CI") == "true":
-            pytest.fail("CORVANE_TOOL is needed under CI (ctest sets it to the built tool)")
-        pytest.skip("CORVANE_TOOL is not set (ctest sets it to the built corvane tool)")
+        missing("CORVANE_TOOL is not set (ctest sets it to the built corvane tool)")
     flags = [a for flag, text in zip(("-w", "-H", "-a", "-i", "-s"), texts) for a in (flag, text)]
     run = subprocess.run([tool, "compute", *flags], capture_output=True, text=True)
     assert run.returncode in (64, 65), run  # unreadable, or out of range
@@ -331,8 +330,6 @@ def test_separator_in_a_fresh_interpreter_under_the_c_ctype():
            "PYTHONPATH": ":".join(sys.path), "PATH": "/usr/bin:/bin"}
     run = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True)
     if "unsupported locale setting" in run.stderr:
-        if os.environ.get("CI") == "true":
-            pytest.fail("ps_AF.UTF-8 is needed under CI (ci/deps.sh generates it)")
-        pytest.skip("ps_AF.UTF-8 is not installed")
+        missing("locale ps_AF.UTF-8 is not installed (ci/deps.sh generates it)")
     assert run.returncode == 0, run.stderr
     assert run.stdout.strip() == "'17\\u066b700000'"
