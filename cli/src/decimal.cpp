@@ -2,6 +2,7 @@
 // decimal.cpp - exact decimal subtraction on digit strings; the values check sees are short.
 #include "decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -35,16 +36,20 @@ int compareDigits(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
+// Written from the last digit, then turned around: a digit put in front each time made a
+// 2 MB cell take 25 s.
 std::string addDigits(const std::string& a, const std::string& b) {
   std::string sum;
+  sum.reserve((a.size() > b.size() ? a.size() : b.size()) + 1);
   int carry = 0;
   for (std::size_t i = 0; i < a.size() || i < b.size() || carry; ++i) {
     int digit = carry;
     if (i < a.size()) digit += a[a.size() - 1 - i] - '0';
     if (i < b.size()) digit += b[b.size() - 1 - i] - '0';
-    sum.insert(sum.begin(), static_cast<char>('0' + digit % 10));
+    sum += static_cast<char>('0' + digit % 10);
     carry = digit / 10;
   }
+  std::reverse(sum.begin(), sum.end());
   return sum;
 }
 
