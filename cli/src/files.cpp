@@ -56,8 +56,12 @@ InputFile::~InputFile() {
 OutputFile::OutputFile(const std::string& given) : path_(given) {
   if (isStdout(given)) return;
   // Renaming over a symbolic link would replace the link, not the file it names: the results
-  // go beside and over the file itself.
-  path_ = platform::linkTarget(given);
+  // go beside and over the file itself, as open() would find it.
+  std::string why;
+  if (const int error = platform::followLinks(given, path_, why)) {
+    throw Failure{exit_status::cantCreate,
+                  "cannot create " + given + ": " + (why.empty() ? std::strerror(error) : why)};
+  }
   const std::string& path = path_;
   const platform::Kind kind = platform::kindOf(path);
   if (kind == platform::Kind::folder) failCreating(path, EISDIR);

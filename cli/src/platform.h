@@ -26,8 +26,12 @@ enum class Kind { none, regular, folder, other };
 Kind kindOf(const std::string& path);  // the file a path names, through symbolic links
 Kind kindOf(int fd, long long* size);  // size is set for a regular file, else -1
 
-// The file a symbolic link names, as an absolute path; path itself when it is none.
-std::string linkTarget(const std::string& path);
+// The file an output path names, through its symbolic links as open() follows them, into
+// target: path itself when it is no link; what a dangling link names, which writing creates
+// (as the shell's > does). 0, or an errno: ELOOP for a loop, EACCES for a link the kernel's
+// protected_symlinks rule would not follow (in a sticky world-writable folder, owned neither
+// by the caller nor by the folder's owner: another user may have planted it), with why set.
+int followLinks(const std::string& path, std::string& target, std::string& why);
 // Gives fd the permission bits of the existing file at path (POSIX; nothing on Windows).
 void keepPermissions(int fd, const std::string& path);
 

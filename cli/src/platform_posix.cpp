@@ -91,15 +91,31 @@ Kind kindOf(int fd, long long* size) {
   return kindOfMode(info.st_mode);
 }
 
-std::string linkTarget(const std::string& path) {
-  struct stat link;
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  std::string target = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
+int followLinks(const std::string& path, std::string& target, std::string& why) {
+  // As many links as Linux follows in one lookup before it says ELOOP.
+  constexpr int kMostLinks = 40;
+  target = path;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    struct stat link;
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    struct stat holder;
+    if (::stat(folder.c_str(), &holder) != 0) return errno;
+    const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+      why = "the symbolic link " + target + " is in a sticky folder that everyone may write, "
+            "and belongs to user " + std::to_string(link.st_uid) +
+            ", neither you nor the folder's owner: it is not followed";
+      return EACCES;
+    }
+    std::string text(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
+    if (n < 0) return errno;
+    text.resize(static_cast<std::size_t>(n));
+    target = text[0] == '/' || slash == std::string::npos ? text : folder + text;
   }
-  return target;
+  return ELOOP;
 }
 
 void keepPermissions(int fd, const std::string& path) {

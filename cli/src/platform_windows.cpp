@@ -124,7 +124,10 @@ Kind kindOf(int fd, long long* size) {
   return kindOfMode(info.st_mode);
 }
 
-std::string linkTarget(const std::string& path) { return path; }
+int followLinks(const std::string& path, std::string& target, std::string&) {
+  target = path;
+  return 0;
+}
 
 void keepPermissions(int, const std::string&) {}
 
