@@ -65,6 +65,11 @@ OutputFile::OutputFile(const std::string& given) : path_(given) {
   const std::string& path = path_;
   const platform::Kind kind = platform::kindOf(path);
   if (kind == platform::Kind::folder) failCreating(path, EISDIR);
+  // Renaming would replace a file that > could not write (a 0444 file, another user's): the
+  // rights are those of writing it.
+  if (kind == platform::Kind::regular) {
+    if (const int error = platform::openableForWriting(path)) failCreating(path, error);
+  }
   if (kind == platform::Kind::other) {
     fd_ = platform::openForWriting(path);
     if (fd_ < 0) failCreating(path, errno);
@@ -92,9 +97,10 @@ OutputFile::OutputFile(const std::string& given) : path_(given) {
     temporary_ = temporary;
     reserving_ = true;
     if (!platform::watchTemporary(temporary)) failCreating(path, ENAMETOOLONG);
-    // The results replace the old file's contents, not its permissions: a results file kept
-    // private (0600: these are health data) must not become readable by everyone.
-    if (kind == platform::Kind::regular) platform::keepPermissions(fd_, path);
+    // The results replace the old file's contents, not its owner or permissions: a results
+    // file kept private (0600: these are health data) must not become readable by everyone,
+    // nor unreadable to its owner when root writes it.
+    if (kind == platform::Kind::regular) platform::keepOwnerAndMode(fd_, path);
     return;
   }
   failCreating(path, EEXIST);

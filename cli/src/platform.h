@@ -32,8 +32,12 @@ Kind kindOf(int fd, long long* size);  // size is set for a regular file, else -
 // protected_symlinks rule would not follow (in a sticky world-writable folder, owned neither
 // by the caller nor by the folder's owner: another user may have planted it), with why set.
 int followLinks(const std::string& path, std::string& target, std::string& why);
-// Gives fd the permission bits of the existing file at path (POSIX; nothing on Windows).
-void keepPermissions(int fd, const std::string& path);
+// 0 when the caller could open the existing file at path for writing, as the shell's >
+// would; else the errno that open() gives.
+int openableForWriting(const std::string& path);
+// Gives fd the owner, group and permission bits of the existing file at path, those the caller
+// may set: root keeps a user's file that user's (POSIX; nothing on Windows).
+void keepOwnerAndMode(int fd, const std::string& path);
 
 // Whether both are open on the same regular disk file.
 bool sameFile(int fd, int otherFd);

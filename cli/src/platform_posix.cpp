@@ -118,9 +118,25 @@ int followLinks(const std::string& path, std::string& target, std::string& why) 
   return ELOOP;
 }
 
-void keepPermissions(int fd, const std::string& path) {
+int openableForWriting(const std::string& path) {
+  // Opened, not judged from the mode bits: root may write a 0444 file, an ACL or a read-only
+  // mount may say otherwise. Nothing is truncated, and O_NONBLOCK keeps a FIFO from waiting.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+void keepOwnerAndMode(int fd, const std::string& path) {
   struct stat existing;
-  if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+  if (::stat(path.c_str(), &existing) != 0) return;
+  // The owner first: a change of owner clears the set-id bits. Where the caller may not give
+  // the file away, it may still keep its group.
+  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    if (::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    }
+  }
+  ::fchmod(fd, existing.st_mode & 07777);
 }
 
 bool sameFile(int fd, int otherFd) {

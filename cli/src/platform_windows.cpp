@@ -129,7 +129,14 @@ int followLinks(const std::string& path, std::string& target, std::string&) {
   return 0;
 }
 
-void keepPermissions(int, const std::string&) {}
+int openableForWriting(const std::string& path) {
+  const int fd = _wopen(widePath(path).c_str(), O_WRONLY | kOpenFlags);
+  if (fd < 0) return errno;
+  _close(fd);
+  return 0;
+}
+
+void keepOwnerAndMode(int, const std::string&) {}
 
 bool sameFile(int fd, int otherFd) { return sameDiskFile(handleOf(fd), handleOf(otherFd)); }
 

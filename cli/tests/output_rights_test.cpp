@@ -128,6 +128,66 @@ TEST(OutputRights, LinksPlantedInSharedFoldersAreNotFollowed) {
   EXPECT_EQ(readFile(secret), "root only\n");
 }
 
+struct Owned {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+};
+
+Owned ownerOf(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+// -o replaces only what > could write, and the file it replaces keeps its owner, group and
+// mode where the caller may set them.
+TEST(OutputRights, OnlyWhatTheShellCouldWriteAndItsOwnerKept) {
+  NEED_ROOT();
+  const std::string input = openFolder("rights-input") + "/in.csv";
+  writeFile(input, kRows);
+  const std::string expected = corvane({"batch", input, "-q"}).out;
+  struct Case {
+    const char* name;
+    uid_t caller;
+    uid_t owner;
+    mode_t mode;
+    bool replaced;
+  } cases[] = {
+      {"a user's read-only file", kNobody, kNobody, 0444, false},
+      {"root's file in the user's folder", kNobody, 0, 0644, false},
+      {"another user's private file", kNobody, kOther, 0600, false},
+      {"the user's own file", kNobody, kNobody, 0640, true},
+      {"root over a user's private file", 0, kNobody, 0600, true},
+      {"root over a read-only file", 0, kOther, 0444, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string folder = openFolder("rights" + std::to_string(n++));
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    const std::string target = folder + "/results.csv";
+    writeFile(target, "old\n", c.mode);
+    ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0);
+    const RunResult r = c.caller == 0 ? corvane({"batch", input, "-q", "-o", target})
+                                      : corvaneAs(c.caller, {"batch", input, "-q", "-o", target});
+    const Owned after = ownerOf(target);
+    EXPECT_EQ(after.uid, c.owner) << c.name;
+    EXPECT_EQ(after.gid, c.owner) << c.name;
+    EXPECT_EQ(after.mode, c.mode) << c.name;
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"results.csv"}) << c.name;
+    if (c.replaced) {
+      EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+      EXPECT_EQ(readFile(target), expected) << c.name;
+    } else {
+      EXPECT_EQ(r.status, 73) << c.name << "\n" << r.err;
+      EXPECT_NE(r.err.find("cannot create " + target + ": Permission denied"), std::string::npos)
+          << c.name << "\n"
+          << r.err;
+      EXPECT_EQ(readFile(target), "old\n") << c.name;
+    }
+  }
+}
+
 // As the shell's > does: a dangling link gets the file it names; a loop is refused.
 TEST(OutputRights, DanglingLinksAndLoops) {
   const std::string folder = tempFolder("dangling");
