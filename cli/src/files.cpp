@@ -117,8 +117,8 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(std::string_view bytes) {
   if (reserving_ && written_ + bytes.size() > reserved_) {
-    // Past the file's end, so its size and contents stay what the writes make them. Where the
-    // file system cannot reserve (or has no room), the writes go on as they would without.
+    // The file grows by the reservation, which commit() cuts back to what was written. Where
+    // the file system cannot reserve (or has no room), the writes go on as they would without.
     constexpr std::uint64_t kStep = 16u << 20;
     const std::uint64_t length = std::max<std::uint64_t>(kStep, bytes.size());
     asked_ = true;
@@ -135,19 +135,19 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit() {
   if (!owned_) return;
   owned_ = false;
-  // Gives back the reserved blocks past the end, those of a reservation that failed part way
-  // too. Should it fail, the file is still whole and only holds some unused blocks, which is
-  // no reason to fail the run.
-  if (asked_) platform::truncate(fd_, written_);
+  // The reserved bytes past what was written go, those of a reservation that failed part way
+  // too: they are zeros that are no part of the output.
+  const bool cut = !asked_ || platform::truncate(fd_, written_);
+  const int cutError = errno;
   const int closed = platform::closeFile(fd_);
-  const int error = errno;
+  const int error = cut ? errno : cutError;
   if (temporary_.empty()) {
-    if (closed != 0) failWriting(error);
+    if (!cut || closed != 0) failWriting(error);
     return;
   }
   platform::SignalsHeld held;
   platform::forgetTemporary();
-  if (closed != 0) {
+  if (!cut || closed != 0) {
     platform::removeFile(temporary_);
     failWriting(error);
   }

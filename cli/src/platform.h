@@ -48,13 +48,14 @@ bool sameFile(const std::string& path, int fd);
 long long readSome(int fd, char* buffer, std::size_t size);
 // One write of at most size bytes: the count written, or -1 with errno (never EINTR).
 long long writeSome(int fd, const char* bytes, std::size_t size);
-// Reserves length bytes of blocks from offset on, past the end, leaving the size as it is
-// (Linux; false where it cannot be done, and then nothing was reserved).
+// Reserves the blocks of offset to offset + length, making the file that long (Linux; false
+// where it cannot be done). The size covers them, so that a file left by SIGKILL holds no
+// block past its end.
 bool reserve(int fd, std::uint64_t offset, std::uint64_t length);
-void truncate(int fd, std::uint64_t size);  // gives back blocks past size; errors ignored
+bool truncate(int fd, std::uint64_t size);  // false with errno
 
 // The temporary output file, removed by the handlers of the signals that end a run (SIGINT,
-// SIGTERM, SIGHUP; Ctrl-C on Windows). False when the name is too long to keep.
+// SIGTERM, SIGHUP, SIGQUIT; Ctrl-C on Windows). False when the name is too long to keep.
 bool watchTemporary(const std::string& path);
 void forgetTemporary();
 
@@ -72,8 +73,10 @@ class SignalsHeld {
 };
 
 bool isTerminal(int fd);
-// Windows opens the standard streams in text mode, which would write CRLF line ends.
-void useBinaryStandardStreams();
+// Once, before anything is written: a write past a file-size limit fails (EFBIG, reported)
+// rather than killing the process by SIGXFSZ; Windows's standard streams are made binary,
+// since text mode would write CRLF line ends.
+void prepareProcess();
 // The arguments after the program's name, in UTF-8: on Windows from the wide command line,
 // since the ANSI code page cannot hold every name (--column height=Größe).
 std::vector<std::string> arguments(int argc, char** argv);

@@ -33,7 +33,7 @@ Kind kindOfMode(mode_t mode) {
 char gTemporary[4096];
 volatile sig_atomic_t gHaveTemporary = 0;
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void removeTemporaryAndDie(int signal) {
   if (gHaveTemporary) ::unlink(gTemporary);
@@ -174,8 +174,7 @@ long long writeSome(int fd, const char* bytes, std::size_t size) {
 
 bool reserve(int fd, std::uint64_t offset, std::uint64_t length) {
 #if defined(__linux__)
-  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
-                     static_cast<off_t>(length)) == 0;
+  return ::fallocate(fd, 0, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0;
 #else
   (void)fd;
   (void)offset;
@@ -184,11 +183,7 @@ bool reserve(int fd, std::uint64_t offset, std::uint64_t length) {
 #endif
 }
 
-void truncate(int fd, std::uint64_t size) {
-  // A cast to void does not quiet glibc's warn_unused_result.
-  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-  }
-}
+bool truncate(int fd, std::uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
 bool watchTemporary(const std::string& path) {
   installCleanupHandlers();
@@ -214,7 +209,7 @@ SignalsHeld::~SignalsHeld() {
 
 bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
-void useBinaryStandardStreams() {}
+void prepareProcess() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -167,7 +167,11 @@ long long writeSome(int fd, const char* bytes, std::size_t size) {
 
 bool reserve(int, std::uint64_t, std::uint64_t) { return false; }
 
-void truncate(int fd, std::uint64_t size) { (void)_chsize_s(fd, static_cast<long long>(size)); }
+bool truncate(int fd, std::uint64_t size) {
+  const errno_t error = _chsize_s(fd, static_cast<long long>(size));
+  if (error != 0) errno = error;
+  return error == 0;
+}
 
 bool watchTemporary(const std::string& path) {
   installCleanupHandlers();
@@ -185,7 +189,7 @@ SignalsHeld::~SignalsHeld() {}
 
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
-void useBinaryStandardStreams() {
+void prepareProcess() {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
 }

@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process.h"
@@ -186,6 +189,74 @@ TEST(OutputRights, OnlyWhatTheShellCouldWriteAndItsOwnerKept) {
       EXPECT_EQ(readFile(target), "old\n") << c.name;
     }
   }
+}
+
+std::string manyRows() {
+  std::string text = "weight,height,age,adc,sex\n";
+  for (int i = 0; i < 200000; ++i) text += "70,175,30,500,1\n";
+  return text;
+}
+
+// The run started with its input held open, stopped once its temporary file is there.
+Child startedWithTemporary(const std::string& folder, const std::string& target) {
+  Child child = startCorvane({"batch", "-", "-o", target, "--jobs", "2"});
+  const std::string rows = manyRows();
+  EXPECT_EQ(write(child.stdinFd, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+  for (int i = 0; i < 500 && filesIn(folder).size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(filesIn(folder).size(), 2u) << "no temporary file";
+  return child;
+}
+
+// SIGQUIT ends a run as SIGTERM does: the old output stays, the temporary file goes.
+TEST(OutputRights, SigquitLeavesTheOldOutput) {
+  const std::string folder = tempFolder("quit");
+  const std::string target = folder + "/results.csv";
+  writeTemp("quit/results.csv", "old\n");
+  Child child = startedWithTemporary(folder, target);
+  kill(child.pid, SIGQUIT);
+  EXPECT_EQ(waitFor(child), 128 + SIGQUIT);
+  EXPECT_EQ(readFile(target), "old\n");
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"results.csv"});
+}
+
+// Nothing can remove the file after SIGKILL; it must at least hold no block past its end,
+// where no tool would see it.
+TEST(OutputRights, ALeftoverOfSigkillHoldsNoHiddenBlocks) {
+  const std::string folder = tempFolder("killed");
+  const std::string target = folder + "/results.csv";
+  writeTemp("killed/results.csv", "old\n");
+  Child child = startedWithTemporary(folder, target);
+  kill(child.pid, SIGKILL);
+  EXPECT_EQ(waitFor(child), 128 + SIGKILL);
+  std::vector<std::string> left = filesIn(folder);
+  ASSERT_EQ(left.size(), 2u);
+  left.erase(std::find(left.begin(), left.end(), "results.csv"));
+  struct stat info;
+  ASSERT_EQ(::stat((folder + "/" + left[0]).c_str(), &info), 0);
+  EXPECT_LE(static_cast<long long>(info.st_blocks) * 512,
+            static_cast<long long>(info.st_size) + (64 << 10))
+      << left[0] << ": " << info.st_size << " bytes in " << info.st_blocks << " blocks";
+}
+
+// A file-size limit (ulimit -f) makes the write fail, said as such, rather than SIGXFSZ killing
+// the run silently with its temporary file left.
+TEST(OutputRights, AFileSizeLimitIsAWriteError) {
+  const std::string input = writeTemp("limited.csv", manyRows());
+  const std::string folder = tempFolder("limited");
+  const std::string target = folder + "/results.csv";
+  writeTemp("limited/results.csv", "old\n");
+  for (const bool toStdout : {false, true}) {
+    const std::string redirect = toStdout ? " > \"$0.out\"" : "";
+    const RunResult r =
+        run({"/bin/sh", "-c", "ulimit -f 1000; exec \"$0\" \"$@\"" + redirect,
+             std::string(CORVANE_TOOL), "batch", input, "-q", "-o", toStdout ? "-" : target});
+    EXPECT_EQ(r.status, 74) << r.err;
+    EXPECT_NE(r.err.find("cannot write the output: File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(target), "old\n");
+  }
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"results.csv"});
 }
 
 // As the shell's > does: a dangling link gets the file it names; a loop is refused.
