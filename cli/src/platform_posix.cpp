@@ -104,8 +104,10 @@ int followLinks(const std::string& path, std::string& target, std::string& why) 
     if (::stat(folder.c_str(), &holder) != 0) return errno;
     const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
     if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
-      why = "the symbolic link " + target + " is in a sticky folder that everyone may write, "
-            "and belongs to user " + std::to_string(link.st_uid) +
+      why = "the symbolic link " + target +
+            " is in a sticky folder that everyone may write, "
+            "and belongs to user " +
+            std::to_string(link.st_uid) +
             ", neither you nor the folder's owner: it is not followed";
       return EACCES;
     }
