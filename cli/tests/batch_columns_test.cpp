@@ -79,5 +79,34 @@ TEST(BatchColumns, NoNameOfARowRepeats) {
   }
 }
 
+// Two of the tool's names read from one column computed every row with weight = height, or
+// compared a result with an input and said everything matched.
+TEST(BatchColumns, TwoNamesForOneColumnAreRefused) {
+  const std::string device = kData + "/device.csv";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"batch", device, "--column", "weight=height"},
+       "--column: weight and height would both be read from the column height"},
+      {{"batch", device, "--column", "weight=X", "--column", "height=x"},
+       "--column: weight and height would both be read from the column X"},
+      {{"batch", device, "--column", "sex=AGE"},
+       "--column: age and sex would both be read from the column age"},
+      {{"check", device, "--column", "fatPercent=weight"},
+       "--column: weight and fatPercent would both be read from the column weight"},
+      {{"check", device, "--column", "fatPercent=bmr"},
+       "--column: fatPercent and bmr would both be read from the column bmr"},
+      {{"check", device, "--column", "bmr=Kcal", "--column", "obesityLevel=kcal"},
+       "--column: bmr and obesityLevel would both be read from the column Kcal"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = corvane(c.args);
+    EXPECT_EQ(r.status, 64) << describe(c.args) << "\n" << r.err;
+    EXPECT_EQ(r.err, std::string("corvane: ") + c.message + "\n") << describe(c.args);
+    EXPECT_EQ(r.out, "") << describe(c.args);
+  }
+}
+
 }  // namespace
 }  // namespace corvane::test
