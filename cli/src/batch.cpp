@@ -134,7 +134,8 @@ int runBatch(const BatchOptions& options) {
   std::uint64_t firstLine = 0;
   RowInput rowInput;
   const Layout layout = readInputHeader(reader, inputForm, first, firstLine, rowInput.delimiter);
-  rowInput.decimalComma = options.in.decimalComma || rowInput.delimiter == ';';
+  rowInput.mark = options.in.decimalComma || rowInput.delimiter == ';' ? DecimalMark::comma
+                                                                       : DecimalMark::point;
   if (!options.quiet) reportInputForm(stderr, "batch", options.in, rowInput.delimiter, reader);
   RowForm form;
   form.json = options.format == "jsonl";
