@@ -105,18 +105,18 @@ class BatchStages : public Stages {
   std::uint64_t bytesDone_ = 0;
 };
 
-// The carried columns that the output prefixes, said once on standard error.
+// The carried columns that the output renames, said once on standard error with the rule.
 void reportRenamed(const OutputColumns& columns) {
-  if (columns.renamed.empty()) return;
-  std::string names, prefixed;
-  for (const std::string& name : columns.renamed) {
-    names += (names.empty() ? "" : ", ") + printable(name);
-    prefixed += (prefixed.empty() ? "" : ", ") + std::string(kCarriedPrefix) + printable(name);
+  if (columns.renamedFrom.empty()) return;
+  std::string from, to;
+  for (std::size_t i = 0; i < columns.renamedFrom.size(); ++i) {
+    from += (i == 0 ? "" : ", ") + printable(columns.renamedFrom[i]);
+    to += (i == 0 ? "" : ", ") + printable(columns.renamedTo[i]);
   }
   std::fprintf(stderr,
-               "corvane batch: the input column(s) %s are written as %s, since the output has "
-               "its own columns of those names\n",
-               names.c_str(), prefixed.c_str());
+               "corvane batch: the input column(s) %s are written as %s, so that no name of a row "
+               "repeats (%s)\n",
+               from.c_str(), to.c_str(), kUniqueNamesRule);
 }
 
 }  // namespace
@@ -134,7 +134,8 @@ int runBatch(const BatchOptions& options) {
   std::uint64_t firstLine = 0;
   RowInput rowInput;
   const Layout layout = readInputHeader(reader, inputForm, first, firstLine, rowInput.delimiter);
-  rowInput.decimalComma = options.in.decimalComma || rowInput.delimiter == ';';
+  rowInput.mark = options.in.decimalComma || rowInput.delimiter == ';' ? DecimalMark::comma
+                                                                       : DecimalMark::point;
   if (!options.quiet) reportInputForm(stderr, "batch", options.in, rowInput.delimiter, reader);
   RowForm form;
   form.json = options.format == "jsonl";

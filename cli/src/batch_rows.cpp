@@ -54,15 +54,19 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     std::string_view inputs[kInputCount];
     inputTexts(layout, record, inputs);
     // The texts as written go to the output; with a decimal comma they are read as points.
-    if (input.decimalComma) {
-      for (int i = 0; i < kInputCount; ++i)
-        pointedTexts[i] = withDecimalPoint(inputs[i], pointed[i]);
+    bool pointable = true;
+    if (input.mark == DecimalMark::comma) {
+      for (int i = 0; i < kInputCount; ++i) {
+        pointable =
+            inPointNotation(inputs[i], input.mark, pointed[i], pointedTexts[i]) && pointable;
+      }
     }
-    const std::string_view(&texts)[kInputCount] = input.decimalComma ? pointedTexts : inputs;
+    const std::string_view(&texts)[kInputCount] =
+        input.mark == DecimalMark::comma ? pointedTexts : inputs;
 
     // The usual row: well formed, five numbers in range. No message is built for it.
     Measurement m;
-    if (record.error.empty() && record.fields.size() == layout.names.size() &&
+    if (record.error.empty() && record.fields.size() == layout.names.size() && pointable &&
         readyForLibrary(texts, m)) {
       row.computed = rows.addComputed(m);
       rows.fields.insert(rows.fields.end(), record.fields.begin(), record.fields.end());
@@ -75,7 +79,7 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
     bool hasNumbers = false;  // set once the texts have been parsed
     std::string problem = recordProblem(layout, record);
     if (problem.empty()) {
-      problem = parseMeasurement(texts, parsed);
+      problem = parseMeasurement(inputs, input.mark, parsed);
       hasNumbers = true;
       if (problem.empty()) {
         detail = rangeProblems(parsed);

@@ -18,10 +18,10 @@
 
 namespace corvane::cli {
 
-// How input rows are read: their delimiter, and whether "70,5" means 70.5.
+// How input rows are read: their delimiter, and their numbers' decimal mark.
 struct RowInput {
   char delimiter = ',';
-  bool decimalComma = false;
+  DecimalMark mark = DecimalMark::point;
 };
 
 struct Counts {

@@ -56,7 +56,7 @@ int runCheck(const CheckOptions& options) {
 
   NumberForms forms;
   forms.librarySeparator = libraryDecimalSeparator();
-  forms.decimalComma = decimalComma;
+  forms.mark = decimalComma ? DecimalMark::comma : DecimalMark::point;
   std::vector<FieldSummary> summary(kComparedFields);
   std::uint64_t rows = 0;
   std::uint64_t notComputed = 0;
@@ -78,14 +78,10 @@ int runCheck(const CheckOptions& options) {
       ++rows;
       std::string_view inputs[kInputCount];
       inputTexts(layout, record, inputs);
-      std::string pointed[kInputCount];
-      if (decimalComma) {
-        for (int i = 0; i < kInputCount; ++i) inputs[i] = withDecimalPoint(inputs[i], pointed[i]);
-      }
       Outcome outcome;
       const std::string problem = recordProblem(layout, record);
       if (problem.empty()) {
-        outcome = evaluate(inputs);
+        outcome = evaluate(inputs, forms.mark);
       } else {
         outcome.detail = problem;
       }

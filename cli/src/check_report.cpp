@@ -3,22 +3,14 @@
 #include "check_report.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "csv.h"
 #include "decimal.h"
 #include "files.h"
+#include "json.h"
 #include "messages.h"
 
 namespace corvane::cli {
-namespace {
-
-// Bytes that are not UTF-8 become U+FFFD rather than invalid JSON.
-std::string dump(const nlohmann::ordered_json& item) {
-  return item.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-}  // namespace
 
 Report::Report(const std::string& format) : format_(format) {
   if (format_ == "text") {
@@ -53,19 +45,22 @@ void Report::add(const Finding& f) {
     }
     out_ += ",,,,\n";
   } else {
-    nlohmann::ordered_json item;
-    item["line"] = f.line;
+    // Bytes that are not UTF-8 become U+FFFD rather than invalid JSON; a difference is the
+    // number it is written as, of any size.
+    JsonObject item;
+    item.number("line", static_cast<unsigned long long>(f.line));
     if (!f.field.empty()) {
-      item["field"] = f.field;
-      item["reported"] = f.reported;
-      item["library"] = f.library;
-      item["difference"] = f.difference.empty() ? nlohmann::ordered_json()
-                                                : nlohmann::ordered_json::parse(f.difference);
+      item.string("field", f.field).string("reported", f.reported).string("library", f.library);
+      if (f.difference.empty()) {
+        item.literal("difference", "null");
+      } else {
+        item.number("difference", f.difference);
+      }
     }
-    item["status"] = f.status;
-    if (!f.detail.empty()) item["detail"] = f.detail;
+    item.string("status", f.status);
+    if (!f.detail.empty()) item.string("detail", f.detail);
     out_ += first_ ? "\n" : ",\n";
-    out_ += dump(item);
+    out_ += item.text();
     first_ = false;
   }
   if (out_.size() > (1u << 16)) {
@@ -101,15 +96,15 @@ void Report::finish(const std::vector<Reported>& reported, const std::vector<Fie
               std::to_string(s.withinTolerance) + "," + std::to_string(s.notANumber) + "," +
               largest + "\n";
     } else {
-      nlohmann::ordered_json item;
-      item["field"] = fieldName(rep.field);
-      item["compared"] = s.compared;
-      item["equal"] = s.equal;
-      item["withinTolerance"] = s.withinTolerance;
-      item["notANumber"] = s.notANumber;
-      item["largestDifference"] = nlohmann::ordered_json::parse(largest);
+      JsonObject item;
+      item.string("field", fieldName(rep.field))
+          .number("compared", static_cast<unsigned long long>(s.compared))
+          .number("equal", static_cast<unsigned long long>(s.equal))
+          .number("withinTolerance", static_cast<unsigned long long>(s.withinTolerance))
+          .number("notANumber", static_cast<unsigned long long>(s.notANumber))
+          .number("largestDifference", largest);
       out_ += first ? "\n" : ",\n";
-      out_ += dump(item);
+      out_ += item.text();
       first = false;
     }
   }

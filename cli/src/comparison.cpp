@@ -49,11 +49,12 @@ Comparison compare(std::string_view reported, std::string_view library, const Nu
     const std::size_t at = libraryPointed.find(forms.librarySeparator);
     if (at != std::string::npos) libraryPointed.replace(at, forms.librarySeparator.size(), ".");
   }
-  std::string reportedPointed;
+  std::string buffer;
+  std::string_view reportedPointed;
   Decimal reportedValue, libraryValue;
   parseDecimal(libraryPointed, libraryValue);
-  if (!parseDecimal(forms.decimalComma ? withDecimalPoint(reported, reportedPointed) : reported,
-                    reportedValue)) {
+  if (!inPointNotation(reported, forms.mark, buffer, reportedPointed) ||
+      !parseDecimal(reportedPointed, reportedValue)) {
     comparison.kind = Comparison::notANumber;
     return comparison;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decimal.h"
+#include "measurement.h"
 #include "results.h"
 
 namespace corvane::cli {
@@ -32,8 +33,8 @@ struct Comparison {
 
 // How the library writes its texts and how the file writes its numbers.
 struct NumberForms {
-  std::string librarySeparator = ".";  // the library's decimal separator under the locale
-  bool decimalComma = false;           // the file's numbers have decimal commas
+  std::string librarySeparator = ".";     // the library's decimal separator under the locale
+  DecimalMark mark = DecimalMark::point;  // the file's
 };
 
 // reported (not empty, blanks around it ignored) against library, the library's text.

@@ -96,7 +96,7 @@ int runCompute(const ComputeOptions& options) {
                                                options.inputs[4]};
   Measurement m;
   // Every bad input is named at once: the malformed ones and those out of range.
-  const std::string malformed = parseMeasurement(texts, m);
+  const std::string malformed = parseMeasurement(texts, DecimalMark::point, m);
   if (!malformed.empty()) {
     const std::string outOfRange = rangeProblems(m);
     throw Failure{exit_status::usage, malformed + (outOfRange.empty() ? "" : "; " + outOfRange)};

@@ -2,6 +2,7 @@
 // decimal.cpp - exact decimal subtraction on digit strings; the values check sees are short.
 #include "decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -35,16 +36,20 @@ int compareDigits(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
+// Written from the last digit, then turned around: a digit put in front each time made a
+// 2 MB cell take 25 s.
 std::string addDigits(const std::string& a, const std::string& b) {
   std::string sum;
+  sum.reserve((a.size() > b.size() ? a.size() : b.size()) + 1);
   int carry = 0;
   for (std::size_t i = 0; i < a.size() || i < b.size() || carry; ++i) {
     int digit = carry;
     if (i < a.size()) digit += a[a.size() - 1 - i] - '0';
     if (i < b.size()) digit += b[b.size() - 1 - i] - '0';
-    sum.insert(sum.begin(), static_cast<char>('0' + digit % 10));
+    sum += static_cast<char>('0' + digit % 10);
     carry = digit / 10;
   }
+  std::reverse(sum.begin(), sum.end());
   return sum;
 }
 
@@ -138,11 +143,25 @@ std::string shortestText(const Decimal& value) {
       (value.negative ? "-" : "") + value.digits + "e" + std::to_string(value.exponent);
   double nearest = 0;
   if (readDouble(text.data(), text.data() + text.size(), nearest)) return shortestText(nearest);
-  // Beyond a double (1e308 against -1e308): seventeen digits say it as well as any double.
-  const std::string digits = value.digits.substr(0, 17);
+  // Beyond a double (1e-332, or 1e308 against -1e308): seventeen significant digits, rounded
+  // half up, say it as well as any double would, in the exponent form to_chars uses.
+  std::string digits = value.digits.substr(0, 17);
+  long exponent = value.exponent + static_cast<long>(value.digits.size()) - 1;
+  if (value.digits.size() > 17 && value.digits[17] >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = (value.negative ? "-" : "") + digits.substr(0, 1);
   if (digits.size() > 1) out += "." + digits.substr(1);
-  return out + "e+" + std::to_string(value.exponent + static_cast<long>(value.digits.size()) - 1);
+  return out + (exponent < 0 ? "e-" : "e+") + std::to_string(exponent < 0 ? -exponent : exponent);
 }
 
 }  // namespace corvane::cli

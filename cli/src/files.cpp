@@ -56,11 +56,20 @@ InputFile::~InputFile() {
 OutputFile::OutputFile(const std::string& given) : path_(given) {
   if (isStdout(given)) return;
   // Renaming over a symbolic link would replace the link, not the file it names: the results
-  // go beside and over the file itself.
-  path_ = platform::linkTarget(given);
+  // go beside and over the file itself, as open() would find it.
+  std::string why;
+  if (const int error = platform::followLinks(given, path_, why)) {
+    throw Failure{exit_status::cantCreate,
+                  "cannot create " + given + ": " + (why.empty() ? std::strerror(error) : why)};
+  }
   const std::string& path = path_;
   const platform::Kind kind = platform::kindOf(path);
   if (kind == platform::Kind::folder) failCreating(path, EISDIR);
+  // Renaming would replace a file that > could not write (a 0444 file, another user's): the
+  // rights are those of writing it.
+  if (kind == platform::Kind::regular) {
+    if (const int error = platform::openableForWriting(path)) failCreating(path, error);
+  }
   if (kind == platform::Kind::other) {
     fd_ = platform::openForWriting(path);
     if (fd_ < 0) failCreating(path, errno);
@@ -88,9 +97,10 @@ OutputFile::OutputFile(const std::string& given) : path_(given) {
     temporary_ = temporary;
     reserving_ = true;
     if (!platform::watchTemporary(temporary)) failCreating(path, ENAMETOOLONG);
-    // The results replace the old file's contents, not its permissions: a results file kept
-    // private (0600: these are health data) must not become readable by everyone.
-    if (kind == platform::Kind::regular) platform::keepPermissions(fd_, path);
+    // The results replace the old file's contents, not its owner or permissions: a results
+    // file kept private (0600: these are health data) must not become readable by everyone,
+    // nor unreadable to its owner when root writes it.
+    if (kind == platform::Kind::regular) platform::keepOwnerAndMode(fd_, path);
     return;
   }
   failCreating(path, EEXIST);
@@ -107,8 +117,8 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(std::string_view bytes) {
   if (reserving_ && written_ + bytes.size() > reserved_) {
-    // Past the file's end, so its size and contents stay what the writes make them. Where the
-    // file system cannot reserve (or has no room), the writes go on as they would without.
+    // The file grows by the reservation, which commit() cuts back to what was written. Where
+    // the file system cannot reserve (or has no room), the writes go on as they would without.
     constexpr std::uint64_t kStep = 16u << 20;
     const std::uint64_t length = std::max<std::uint64_t>(kStep, bytes.size());
     asked_ = true;
@@ -125,19 +135,19 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit() {
   if (!owned_) return;
   owned_ = false;
-  // Gives back the reserved blocks past the end, those of a reservation that failed part way
-  // too. Should it fail, the file is still whole and only holds some unused blocks, which is
-  // no reason to fail the run.
-  if (asked_) platform::truncate(fd_, written_);
+  // The reserved bytes past what was written go, those of a reservation that failed part way
+  // too: they are zeros that are no part of the output.
+  const bool cut = !asked_ || platform::truncate(fd_, written_);
+  const int cutError = errno;
   const int closed = platform::closeFile(fd_);
-  const int error = errno;
+  const int error = cut ? errno : cutError;
   if (temporary_.empty()) {
-    if (closed != 0) failWriting(error);
+    if (!cut || closed != 0) failWriting(error);
     return;
   }
   platform::SignalsHeld held;
   platform::forgetTemporary();
-  if (closed != 0) {
+  if (!cut || closed != 0) {
     platform::removeFile(temporary_);
     failWriting(error);
   }

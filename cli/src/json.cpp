@@ -81,4 +81,40 @@ std::string jsonKey(std::string_view name) {
   return key;
 }
 
+void appendJsonString(std::string& out, std::string_view text) {
+  const std::size_t size = out.size();
+  out.resize(size + kJsonGrowth * text.size() + 2);
+  bool replaced = false;
+  char* end = putJsonString(out.data() + size, text, replaced);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void JsonObject::key(std::string_view name) {
+  if (out_.size() > 1) out_ += ',';
+  appendJsonString(out_, name);
+  out_ += ':';
+}
+
+JsonObject& JsonObject::string(std::string_view name, std::string_view value) {
+  key(name);
+  appendJsonString(out_, value);
+  return *this;
+}
+
+JsonObject& JsonObject::number(std::string_view name, std::string_view text) {
+  key(name);
+  out_ += text;
+  return *this;
+}
+
+JsonObject& JsonObject::number(std::string_view name, unsigned long long value) {
+  return number(name, std::to_string(value));
+}
+
+JsonObject& JsonObject::literal(std::string_view name, const char* value) {
+  key(name);
+  out_ += value;
+  return *this;
+}
+
 }  // namespace corvane::cli

@@ -52,6 +52,17 @@ ColumnMap::ColumnMap(const std::vector<std::string>& specs, const std::vector<st
     }
     names_.emplace_back(name, header);
   }
+  // Two of the tool's columns read from one of the file's would compute every row from the
+  // wrong input (weight=height), or compare a result with an input (fatPercent=weight).
+  for (std::size_t a = 0; a < known.size(); ++a) {
+    for (std::size_t b = a + 1; b < known.size(); ++b) {
+      const std::string_view header = headerName(known[a]);
+      if (!equalsIgnoringCase(header, headerName(known[b]))) continue;
+      throw Failure{exit_status::usage, "--column: " + known[a] + " and " + known[b] +
+                                            " would both be read from the column " +
+                                            std::string(header)};
+    }
+  }
 }
 
 std::string_view ColumnMap::headerName(std::string_view name) const {

@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
-  platform::useBinaryStandardStreams();
+  platform::prepareProcess();
   return runCommandLine(platform::arguments(argc, argv));
 }

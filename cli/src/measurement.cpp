@@ -48,21 +48,51 @@ std::string libraryText(Write write) {
 
 }  // namespace
 
-std::string parseMeasurement(const std::string_view (&texts)[kInputCount], Measurement& out) {
+bool inPointNotation(std::string_view text, DecimalMark mark, std::string& buffer,
+                     std::string_view& out) {
+  out = text;
+  if (mark == DecimalMark::point) return true;  // a comma is no part of the grammar
+  const std::size_t comma = text.find(',');
+  if (text.find('.') != std::string_view::npos) return false;
+  if (comma == std::string_view::npos) return true;
+  buffer.assign(text);
+  for (char& c : buffer) {
+    if (c == ',') c = '.';
+  }
+  out = buffer;
+  return true;
+}
+
+std::string parseMeasurement(const std::string_view (&texts)[kInputCount], DecimalMark mark,
+                             Measurement& out) {
   std::string problems;
-  const auto note = [&](int i, Reading reading, const char* notANumber) {
+  std::string buffer;
+  const auto read = [&](int i, auto reader, const char* notANumber) {
+    std::string_view text;
+    Reading reading = Reading::notANumber;
+    if (inPointNotation(texts[i], mark, buffer, text)) reading = reader(text);
     out.parsed[i] = reading != Reading::notANumber;
+    // Named as the file writes it.
     if (reading == Reading::outOfRange) out.beyond[i] = trimmed(texts[i]);
     if (reading == Reading::notANumber) {
-      appendProblem(problems, std::string(inputName(i)) + " " + quoted(texts[i]) + notANumber);
+      std::string problem = std::string(inputName(i)) + " " + quoted(texts[i]) + notANumber;
+      if (i != kWeight && groupedLikeThousands(text)) {
+        problem += " (three digits after the decimal mark may be a thousands grouping)";
+      }
+      appendProblem(problems, problem);
     }
   };
-  note(kWeight, readDecimal(texts[kWeight], out.weight), " is not a number");
+  read(
+      kWeight, [&](std::string_view t) { return readDecimal(t, out.weight); }, " is not a number");
   std::int64_t* integers[] = {nullptr, &out.height, &out.age, &out.adc};
   for (int i = kHeight; i <= kAdc; ++i) {
-    note(i, readWhole(texts[i], *integers[i]), " is not a whole number");
+    read(
+        i, [&](std::string_view t) { return readWhole(t, *integers[i]); },
+        " is not a whole number");
   }
-  note(kSex, readSex(texts[kSex], out.sex), " is not 1, 2, m, f, male or female");
+  read(
+      kSex, [&](std::string_view t) { return readSex(t, out.sex); },
+      " is not 1, 2, m, f, male or female");
   return problems;
 }
 
@@ -173,9 +203,9 @@ Outcome evaluate(const Measurement& m) {
   return outcome;
 }
 
-Outcome evaluate(const std::string_view (&texts)[kInputCount]) {
+Outcome evaluate(const std::string_view (&texts)[kInputCount], DecimalMark mark) {
   Measurement m;
-  std::string problems = parseMeasurement(texts, m);
+  std::string problems = parseMeasurement(texts, mark, m);
   if (!problems.empty()) {
     // Every bad input is named, those out of range too, as compute names them.
     Outcome outcome;
@@ -186,15 +216,6 @@ Outcome evaluate(const std::string_view (&texts)[kInputCount]) {
     return outcome;
   }
   return evaluate(m);
-}
-
-std::string_view withDecimalPoint(std::string_view text, std::string& buffer) {
-  if (text.find(',') == std::string_view::npos) return text;
-  buffer.assign(text);
-  for (char& c : buffer) {
-    if (c == ',') c = '.';
-  }
-  return buffer;
 }
 
 }  // namespace corvane::cli

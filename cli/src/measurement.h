@@ -43,13 +43,21 @@ struct Measurement {
   }
 };
 
-// With a decimal comma "70,5" is read as 70.5: text, or its copy in buffer with each comma
-// made a point.
-std::string_view withDecimalPoint(std::string_view text, std::string& buffer);
+// How a file writes the decimal mark of its numbers.
+enum class DecimalMark { point, comma };
 
-// Parses the five texts. Returns "" on success; otherwise what could not be parsed, every
-// input named ("weight \"70kg\" is not a number; sex \"x\" is not ...").
-std::string parseMeasurement(const std::string_view (&texts)[kInputCount], Measurement& out);
+// text as the number grammar reads it, with a point, into out (which may view buffer): with a
+// decimal comma, "70,5" is read as 70.5. False when the text holds the other notation's mark,
+// which makes it no number: a point with a decimal comma ("1.000", a German 1000, or
+// "1,070.5"), as a comma is with the point.
+bool inPointNotation(std::string_view text, DecimalMark mark, std::string& buffer,
+                     std::string_view& out);
+
+// Parses the five texts, as written in the file. Returns "" on success; otherwise what could
+// not be parsed, every input named with its text ("weight \"70kg\" is not a number; sex
+// \"x\" is not ...").
+std::string parseMeasurement(const std::string_view (&texts)[kInputCount], DecimalMark mark,
+                             Measurement& out);
 
 // The status bits, as corvane_compute returns them, of the parsed inputs the library does not
 // accept, those beyond the type of its parameter (1e999, 99999999999) included. 0 when every
@@ -70,13 +78,13 @@ struct Outcome {
   std::string detail;     // why, when not ok
 };
 
-// The quick test of the usual row: true when all five texts parse and fit the library's
-// parameters, with m filled; no message is built. Whether the library accepts them is its
-// own call's status.
+// The quick test of the usual row: true when all five texts, in the point notation, parse
+// and fit the library's parameters, with m filled; no message is built. Whether the library
+// accepts them is its own call's status.
 bool readyForLibrary(const std::string_view (&texts)[kInputCount], Measurement& m);
 
 // Parse, check, and compute through the C interface.
-Outcome evaluate(const std::string_view (&texts)[kInputCount]);
+Outcome evaluate(const std::string_view (&texts)[kInputCount], DecimalMark mark);
 Outcome evaluate(const Measurement& m);
 
 }  // namespace corvane::cli

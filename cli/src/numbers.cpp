@@ -39,8 +39,10 @@ bool parseInteger(std::string_view text, std::int64_t& out, bool* beyond) {
     return false;
   }
   if (ptr != end && *ptr == '.') {
-    ++ptr;
+    const char* point = ptr++;
     while (ptr != end && *ptr == '0') ++ptr;
+    // 1.000 is how thousands are grouped in some languages, and 1,000 in others.
+    if (ptr - point == 4) return false;
   }
   return ptr == end;
 }
@@ -109,6 +111,16 @@ Reading readDecimal(std::string_view text, double& value) {
   if (parseNumber(text, value)) return Reading::number;
   if (parseBeyondDouble(text, value)) return Reading::outOfRange;
   return Reading::notANumber;
+}
+
+bool groupedLikeThousands(std::string_view text) {
+  text = withoutPlus(trimmed(text));
+  const std::size_t point = text.find_first_of(".,");
+  if (point == 0 || point == std::string_view::npos || text.size() - point != 4) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != point && (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
 }
 
 Reading readWhole(std::string_view text, std::int64_t& value) {

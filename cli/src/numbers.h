@@ -20,9 +20,15 @@ enum class Reading { number, notANumber, outOfRange };
 // 1e-320 is a number.
 Reading readDecimal(std::string_view text, double& value);
 
-// A whole number ("175", "+3", "175.0", since spreadsheets write integers that way). outOfRange
-// beyond 64 bits, whose value is then the largest or smallest 64-bit integer.
+// A whole number ("175", "+3", "175.0" or "175.000000", since spreadsheets and printf write
+// integers that way, but not "1.000": three zeros after the point are how some languages
+// group thousands, and 1,000 or 1.000 is no number to guess at). outOfRange beyond 64 bits,
+// whose value is then the largest or smallest 64-bit integer.
 Reading readWhole(std::string_view text, std::int64_t& value);
+
+// Digits, a point or a comma, and three digits ("1.000", "2,500"): a thousands grouping,
+// perhaps.
+bool groupedLikeThousands(std::string_view text);
 
 // readDecimal's numbers that are finite doubles: "17.7", "17.700000", "1.77e1", "+3".
 bool parseNumber(std::string_view text, double& out);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// output_columns.cpp - batch's column names.
+// output_columns.cpp - batch's column names, each its own.
 #include "output_columns.h"
 
+#include <set>
+
+#include "json.h"
 #include "measurement.h"
 #include "results.h"
 
@@ -9,8 +12,7 @@ namespace corvane::cli {
 namespace {
 
 // Whether a carried column is named like a column the tool writes itself (in any case, with
-// blanks around it, as check reads names): it would repeat that name, and in JSON one of the
-// two values would be lost.
+// blanks around it, as check reads names).
 bool clashesWithOutput(std::string_view name) {
   name = trimmedName(name);
   if (findResult(name) < kResultCount) return true;
@@ -24,23 +26,62 @@ bool clashesWithOutput(std::string_view name) {
   return false;
 }
 
+// A name as the rule compares it: without blanks around it, in lower case, and as JSON
+// writes it (two names that are not UTF-8 may both become "\uFFFD", and a JSON reader keeps
+// only the last value of a repeated key).
+std::string sameness(std::string_view name) {
+  name = trimmedName(name);
+  std::string key(kJsonGrowth * name.size() + 2, '\0');
+  bool replaced = false;
+  key.resize(static_cast<std::size_t>(putJsonString(key.data(), name, replaced) - key.data()));
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
 }  // namespace
+
+const char* const kUniqueNamesRule =
+    "a column named like one of the tool's is written as input.NAME, one named like an "
+    "earlier column gets .2, .3, ...; names are compared ignoring case and blanks around "
+    "them, with bytes that are not UTF-8 as JSON writes them";
 
 OutputColumns outputColumns(const Layout& layout) {
   OutputColumns columns;
-  for (std::size_t column : layout.carried) {
-    const std::string& name = layout.names[column];
-    if (clashesWithOutput(name)) {
-      columns.names.push_back(std::string(kCarriedPrefix) + name);
-      columns.renamed.push_back(name);
-    } else {
-      columns.names.push_back(name);
-    }
-  }
-  columns.carried = columns.names.size();
   for (int i = 0; i < kInputCount; ++i) columns.names.emplace_back(inputName(i));
   for (std::size_t r = 0; r < kResultCount; ++r) columns.names.emplace_back(resultName(r));
   for (const char* own : {"obesityLevel", "status", "detail"}) columns.names.emplace_back(own);
+  std::set<std::string> used;
+  for (const std::string& name : columns.names) used.insert(sameness(name));
+  // The carried names before any suffix, which no suffix may make either.
+  std::vector<std::string> bases;
+  std::set<std::string> taken;
+  for (std::size_t column : layout.carried) {
+    const std::string& name = layout.names[column];
+    bases.push_back(clashesWithOutput(name) ? std::string(kCarriedPrefix) + name : name);
+    taken.insert(sameness(bases.back()));
+  }
+  std::vector<std::string> carried;
+  for (std::size_t i = 0; i < bases.size(); ++i) {
+    std::string name = bases[i];
+    if (used.count(sameness(name)) != 0) {
+      for (int n = 2;; ++n) {
+        name = bases[i] + "." + std::to_string(n);
+        const std::string key = sameness(name);
+        if (used.count(key) == 0 && taken.count(key) == 0) break;
+      }
+    }
+    used.insert(sameness(name));
+    const std::string& given = layout.names[layout.carried[i]];
+    if (name != given) {
+      columns.renamedFrom.push_back(given);
+      columns.renamedTo.push_back(name);
+    }
+    carried.push_back(std::move(name));
+  }
+  columns.carried = carried.size();
+  columns.names.insert(columns.names.begin(), carried.begin(), carried.end());
   return columns;
 }
 

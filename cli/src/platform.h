@@ -26,10 +26,18 @@ enum class Kind { none, regular, folder, other };
 Kind kindOf(const std::string& path);  // the file a path names, through symbolic links
 Kind kindOf(int fd, long long* size);  // size is set for a regular file, else -1
 
-// The file a symbolic link names, as an absolute path; path itself when it is none.
-std::string linkTarget(const std::string& path);
-// Gives fd the permission bits of the existing file at path (POSIX; nothing on Windows).
-void keepPermissions(int fd, const std::string& path);
+// The file an output path names, through its symbolic links as open() follows them, into
+// target: path itself when it is no link; what a dangling link names, which writing creates
+// (as the shell's > does). 0, or an errno: ELOOP for a loop, EACCES for a link the kernel's
+// protected_symlinks rule would not follow (in a sticky world-writable folder, owned neither
+// by the caller nor by the folder's owner: another user may have planted it), with why set.
+int followLinks(const std::string& path, std::string& target, std::string& why);
+// 0 when the caller could open the existing file at path for writing, as the shell's >
+// would; else the errno that open() gives.
+int openableForWriting(const std::string& path);
+// Gives fd the owner, group and permission bits of the existing file at path, those the caller
+// may set: root keeps a user's file that user's (POSIX; nothing on Windows).
+void keepOwnerAndMode(int fd, const std::string& path);
 
 // Whether both are open on the same regular disk file.
 bool sameFile(int fd, int otherFd);
@@ -40,13 +48,14 @@ bool sameFile(const std::string& path, int fd);
 long long readSome(int fd, char* buffer, std::size_t size);
 // One write of at most size bytes: the count written, or -1 with errno (never EINTR).
 long long writeSome(int fd, const char* bytes, std::size_t size);
-// Reserves length bytes of blocks from offset on, past the end, leaving the size as it is
-// (Linux; false where it cannot be done, and then nothing was reserved).
+// Reserves the blocks of offset to offset + length, making the file that long (Linux; false
+// where it cannot be done). The size covers them, so that a file left by SIGKILL holds no
+// block past its end.
 bool reserve(int fd, std::uint64_t offset, std::uint64_t length);
-void truncate(int fd, std::uint64_t size);  // gives back blocks past size; errors ignored
+bool truncate(int fd, std::uint64_t size);  // false with errno
 
 // The temporary output file, removed by the handlers of the signals that end a run (SIGINT,
-// SIGTERM, SIGHUP; Ctrl-C on Windows). False when the name is too long to keep.
+// SIGTERM, SIGHUP, SIGQUIT; Ctrl-C on Windows). False when the name is too long to keep.
 bool watchTemporary(const std::string& path);
 void forgetTemporary();
 
@@ -66,8 +75,10 @@ class SignalsHeld {
 bool isTerminal(int fd);
 // The keys that end input typed at a terminal: "Ctrl-D", or "Ctrl-Z and Enter" on Windows.
 const char* endOfInputKeys();
-// Windows opens the standard streams in text mode, which would write CRLF line ends.
-void useBinaryStandardStreams();
+// Once, before anything is written: a write past a file-size limit fails (EFBIG, reported)
+// rather than killing the process by SIGXFSZ; Windows's standard streams are made binary,
+// since text mode would write CRLF line ends.
+void prepareProcess();
 // The arguments after the program's name, in UTF-8: on Windows from the wide command line,
 // since the ANSI code page cannot hold every name (--column height=Größe).
 std::vector<std::string> arguments(int argc, char** argv);

@@ -33,7 +33,7 @@ Kind kindOfMode(mode_t mode) {
 char gTemporary[4096];
 volatile sig_atomic_t gHaveTemporary = 0;
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void removeTemporaryAndDie(int signal) {
   if (gHaveTemporary) ::unlink(gTemporary);
@@ -91,20 +91,54 @@ Kind kindOf(int fd, long long* size) {
   return kindOfMode(info.st_mode);
 }
 
-std::string linkTarget(const std::string& path) {
-  struct stat link;
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  std::string target = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
+int followLinks(const std::string& path, std::string& target, std::string& why) {
+  // As many links as Linux follows in one lookup before it says ELOOP.
+  constexpr int kMostLinks = 40;
+  target = path;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    struct stat link;
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    struct stat holder;
+    if (::stat(folder.c_str(), &holder) != 0) return errno;
+    const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+      why = "the symbolic link " + target +
+            " is in a sticky folder that everyone may write, "
+            "and belongs to user " +
+            std::to_string(link.st_uid) +
+            ", neither you nor the folder's owner: it is not followed";
+      return EACCES;
+    }
+    std::string text(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
+    if (n < 0) return errno;
+    text.resize(static_cast<std::size_t>(n));
+    target = text[0] == '/' || slash == std::string::npos ? text : folder + text;
   }
-  return target;
+  return ELOOP;
 }
 
-void keepPermissions(int fd, const std::string& path) {
+int openableForWriting(const std::string& path) {
+  // Opened, not judged from the mode bits: root may write a 0444 file, an ACL or a read-only
+  // mount may say otherwise. Nothing is truncated, and O_NONBLOCK keeps a FIFO from waiting.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+void keepOwnerAndMode(int fd, const std::string& path) {
   struct stat existing;
-  if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+  if (::stat(path.c_str(), &existing) != 0) return;
+  // The owner first: a change of owner clears the set-id bits. Where the caller may not give
+  // the file away, it may still keep its group.
+  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    if (::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    }
+  }
+  ::fchmod(fd, existing.st_mode & 07777);
 }
 
 bool sameFile(int fd, int otherFd) {
@@ -142,8 +176,7 @@ long long writeSome(int fd, const char* bytes, std::size_t size) {
 
 bool reserve(int fd, std::uint64_t offset, std::uint64_t length) {
 #if defined(__linux__)
-  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
-                     static_cast<off_t>(length)) == 0;
+  return ::fallocate(fd, 0, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0;
 #else
   (void)fd;
   (void)offset;
@@ -152,11 +185,7 @@ bool reserve(int fd, std::uint64_t offset, std::uint64_t length) {
 #endif
 }
 
-void truncate(int fd, std::uint64_t size) {
-  // A cast to void does not quiet glibc's warn_unused_result.
-  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-  }
-}
+bool truncate(int fd, std::uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
 bool watchTemporary(const std::string& path) {
   installCleanupHandlers();
@@ -184,7 +213,7 @@ bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-D"; }
 
-void useBinaryStandardStreams() {}
+void prepareProcess() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -124,9 +124,19 @@ Kind kindOf(int fd, long long* size) {
   return kindOfMode(info.st_mode);
 }
 
-std::string linkTarget(const std::string& path) { return path; }
+int followLinks(const std::string& path, std::string& target, std::string&) {
+  target = path;
+  return 0;
+}
 
-void keepPermissions(int, const std::string&) {}
+int openableForWriting(const std::string& path) {
+  const int fd = _wopen(widePath(path).c_str(), O_WRONLY | kOpenFlags);
+  if (fd < 0) return errno;
+  _close(fd);
+  return 0;
+}
+
+void keepOwnerAndMode(int, const std::string&) {}
 
 bool sameFile(int fd, int otherFd) { return sameDiskFile(handleOf(fd), handleOf(otherFd)); }
 
@@ -157,7 +167,11 @@ long long writeSome(int fd, const char* bytes, std::size_t size) {
 
 bool reserve(int, std::uint64_t, std::uint64_t) { return false; }
 
-void truncate(int fd, std::uint64_t size) { (void)_chsize_s(fd, static_cast<long long>(size)); }
+bool truncate(int fd, std::uint64_t size) {
+  const errno_t error = _chsize_s(fd, static_cast<long long>(size));
+  if (error != 0) errno = error;
+  return error == 0;
+}
 
 bool watchTemporary(const std::string& path) {
   installCleanupHandlers();
@@ -177,7 +191,7 @@ bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-Z and Enter"; }
 
-void useBinaryStandardStreams() {
+void prepareProcess() {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
 }

@@ -372,8 +372,13 @@ TEST(Locale, TheLibrarysTextsInTheLocaleEverythingElseUnchanged) {
        "100000\""},
       {{"--locale", "ps_AF.UTF-8", "batch", path, "-q", "-f", "jsonl", "--numbers"},
        "\"fatPercent\":18.1,"},
-      // The device's 18,1 against the library's 18,100000: the same number.
-      {{"--locale", "de_DE.UTF-8", "check", path, "--decimal-comma"}, "everything matches"},
+      // The device's 18,1 against the library's 18,100000: the same number. (With decimal
+      // commas, a point makes a number no number: the weight is 70,5 there.)
+      {{"--locale", "de_DE.UTF-8", "check",
+        writeTemp("locale-comma.csv",
+                  "weight,height,age,adc,sex,fatPercent\n\"70,5\",175,30,500,1,\"18,1\"\n"),
+        "--decimal-comma"},
+       "everything matches"},
   };
   for (const Case& c : cases) {
     const RunResult r = corvane(c.args);

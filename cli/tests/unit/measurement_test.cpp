@@ -84,7 +84,7 @@ TEST(Measurement, ValuesBeyondTheParametersAreNamedAsWritten) {
   };
   for (const Case& c : cases) {
     Measurement m;
-    EXPECT_EQ(parseMeasurement(c.texts, m), c.problems) << c.texts[0];
+    EXPECT_EQ(parseMeasurement(c.texts, DecimalMark::point, m), c.problems) << c.texts[0];
     EXPECT_EQ(rangeProblems(m), c.rejection) << c.texts[0];
   }
 }

@@ -119,7 +119,11 @@ TEST(Numbers, WholeNumbersAndSixtyFourBits) {
       {"+3", Reading::number, 3},
       {" 30 ", Reading::number, 30},
       {"175.0", Reading::number, 175},
-      {"175.000", Reading::number, 175},
+      {"175.00", Reading::number, 175},
+      {"175.000000", Reading::number, 175},
+      // Three digits after the point group thousands in some languages.
+      {"1.000", Reading::notANumber, 0},
+      {"175.000", Reading::notANumber, 0},
       {"00000000000000000000175", Reading::number, 175},
       {"99999999999", Reading::number, 99999999999},
       {"9223372036854775807", Reading::number, INT64_MAX},

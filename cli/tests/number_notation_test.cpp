@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// number_notation_test.cpp - numbers as files and locales write them: decimal commas and
+// points, thousands groupings, and the separators of the library's texts.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace corvane::test {
+namespace {
+
+// The status and detail of each row of batch's JSON Lines.
+std::vector<std::string> outcomes(const std::string& jsonLines) {
+  std::vector<std::string> out;
+  std::istringstream lines(jsonLines);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    out.push_back(row["status"].get<std::string>() + ": " + row["detail"].get<std::string>());
+  }
+  return out;
+}
+
+// With a decimal comma a point makes a number no number, and the other way round; a whole
+// number with three digits after its mark may be a thousands grouping, and is not guessed at.
+// Messages quote the text as the file has it.
+TEST(NumberNotation, OneDecimalMarkAndNoGuessedThousands) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> options;
+    std::string outcome;
+  } cases[] = {
+      {"a German thousand in a ; file",
+       "weight;height;age;adc;sex\n70;175;30;1.000;1\n",
+       {},
+       "invalid: line 2: adc \"1.000\" is not a whole number (three digits after the decimal "
+       "mark may be a thousands grouping)"},
+      {"1,000 in a ; file",
+       "weight;height;age;adc;sex\n70;175;30;1,000;1\n",
+       {},
+       "invalid: line 2: adc \"1,000\" is not a whole number (three digits after the decimal "
+       "mark may be a thousands grouping)"},
+      {"1.000 with --decimal-comma",
+       "weight,height,age,adc,sex\n70,175,30,1.000,1\n",
+       {"--decimal-comma"},
+       "invalid: line 2: adc \"1.000\" is not a whole number (three digits after the decimal "
+       "mark may be a thousands grouping)"},
+      {"an English thousand",
+       "weight,height,age,adc,sex\n70,175,30,\"1,000\",1\n",
+       {},
+       "invalid: line 2: adc \"1,000\" is not a whole number (three digits after the decimal "
+       "mark may be a thousands grouping)"},
+      {"1.000 with points",
+       "weight,height,age,adc,sex\n70,175,30,1.000,1\n",
+       {},
+       "invalid: line 2: adc \"1.000\" is not a whole number (three digits after the decimal "
+       "mark may be a thousands grouping)"},
+      {"a grouped weight quoted as written",
+       "weight;height;age;adc;sex\n1,070.5;175;30;500;1\n",
+       {},
+       "invalid: line 2: weight \"1,070.5\" is not a number"},
+      {"a point with decimal commas",
+       "weight;height;age;adc;sex\n70.5;175;30;500;1\n",
+       {},
+       "invalid: line 2: weight \"70.5\" is not a number"},
+      {"a comma with points",
+       "weight,height,age,adc,sex\n\"70,5\",175,30,500,1\n",
+       {},
+       "invalid: line 2: weight \"70,5\" is not a number"},
+      {"decimal commas", "weight;height;age;adc;sex\n70,5;175,0;30;500,00;1\n", {}, "ok: "},
+      {"points", "weight,height,age,adc,sex\n70.5,175.0,30,500.000000,1\n", {}, "ok: "},
+      {"beyond a double, named as written",
+       "weight;height;age;adc;sex\n1,5e999;175;30;500;1\n",
+       {},
+       "rejected: weight 1,5e999 is out of range (greater than 0 and at most 220 kg)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"batch", writeTemp("marks.csv", c.file), "-q", "-f", "jsonl"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = corvane(args);
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    EXPECT_EQ(outcomes(r.out), std::vector<std::string>{c.outcome}) << c.name;
+  }
+}
+
+TEST(NumberNotation, CheckReadsTheFilesMark) {
+  const std::string path = writeTemp("marks-check.csv",
+                                     "weight;height;age;adc;sex;fatPercent;bmr\n"
+                                     "70;175;30;500;1;17,7;1555\n"
+                                     "70;175;30;500;1;17.7;1.555\n");
+  const RunResult r = corvane({"check", path});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("3         fatPercent              17.7            17.700000       "
+                       "not a number\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("3         bmr                     1.555           1555            "
+                       "not a number\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("fatPercent              2         1         0         1 "),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace corvane::test
