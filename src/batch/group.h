@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// group.h - a vector path's two functions: kLanes rows at a time read, checked and computed,
+// then written as corvane_compute_many's rows or corvane_compute_columns's columns; the rows
+// after the last whole group go to the scalar path.
+#ifndef CORVANE_BATCH_GROUP_H
+#define CORVANE_BATCH_GROUP_H
+
+#include <cstddef>
+
+#include "batch/model_lanes.h"
+#include "batch/paths.h"
+#include "model/fields.h"
+
+namespace corvane {
+namespace batch {
+namespace {
+
+// One group's inputs: accepted lanes as given, rejected ones replaced by an accepted body so
+// that no lane computes with a NaN or a height of two billion; their results are masked.
+struct Group {
+  Body body;
+  Mask accepted;
+  Whole status;  // the bits of rejectedInputs
+};
+
+inline Mask outside(Real x, double low, double high) { return (x < low) | (x > high); }
+
+inline Group readGroup(const Inputs& in, std::size_t i) {
+  const Real weight = loadReal(in.weight + i);
+  const Real height = toReal(loadWhole(in.height + i));
+  const Real age = toReal(loadWhole(in.age + i));
+  const Real adc = toReal(loadWhole(in.adc + i));
+  const Real sex = toReal(loadWhole(in.sex + i));
+  // The ranges of rejectedInputs, compared as doubles, which hold every int32 exactly.
+  const Mask badWeight = ~((weight > 0) & (weight <= 220));
+  const Mask badHeight = outside(height, 1, 270);
+  const Mask badAge = outside(age, 1, 120);
+  const Mask badAdc = outside(adc, 1, 1000);
+  const Mask badSex = outside(sex, 1, 2);
+  const auto bit = [](InputBit b) { return static_cast<std::int64_t>(b); };
+  const Mask bits = (badWeight & bit(corvane::badWeight)) | (badHeight & bit(corvane::badHeight)) |
+                    (badAge & bit(corvane::badAge)) | (badAdc & bit(corvane::badAdc)) |
+                    (badSex & bit(corvane::badSex));
+  Group g;
+  g.accepted = bits == 0;
+  g.status = narrowMask(bits);
+  g.body.weight = where(g.accepted, weight, splat(70));
+  g.body.height = where(g.accepted, height, splat(170));
+  g.body.age = where(g.accepted, age, splat(30));
+  g.body.adc = where(g.accepted, adc, splat(500));
+  g.body.male = where(g.accepted, sex, splat(1)) == 1;
+  return g;
+}
+
+// Two vectors interleaved in units of kUnit integers: the units of the first halves, then
+// those of the second halves.
+template <int kUnit>
+inline void interleave(Whole& x, Whole& y) {
+  Whole lo, hi;
+#if CORVANE_BATCH_LANES == 2
+  lo = __builtin_shufflevector(x, y, 0, 2);
+  hi = __builtin_shufflevector(x, y, 1, 3);
+#elif CORVANE_BATCH_LANES == 4
+  if constexpr (kUnit == 1) {
+    lo = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+    hi = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+  } else {
+    lo = __builtin_shufflevector(x, y, 0, 1, 4, 5);
+    hi = __builtin_shufflevector(x, y, 2, 3, 6, 7);
+  }
+#else
+  if constexpr (kUnit == 1) {
+    lo = __builtin_shufflevector(x, y, 0, 8, 1, 9, 2, 10, 3, 11);
+    hi = __builtin_shufflevector(x, y, 4, 12, 5, 13, 6, 14, 7, 15);
+  } else if constexpr (kUnit == 2) {
+    lo = __builtin_shufflevector(x, y, 0, 1, 8, 9, 2, 3, 10, 11);
+    hi = __builtin_shufflevector(x, y, 4, 5, 12, 13, 6, 7, 14, 15);
+  } else {
+    lo = __builtin_shufflevector(x, y, 0, 1, 2, 3, 8, 9, 10, 11);
+    hi = __builtin_shufflevector(x, y, 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+#endif
+  x = lo;
+  y = hi;
+}
+
+// One round of the transposition: v[block * kSubsets + subset] holds, for each lane of the
+// subset in order, the kUnit consecutive results of the block; neighbouring blocks merge
+// into blocks twice as long over subsets half as wide.
+template <int kUnit>
+inline void mergeBlocks(Whole (&v)[kResultCount]) {
+  constexpr int kSubsets = kUnit;  // lane subsets so far: one per halving
+  constexpr int kBlocks = static_cast<int>(kResultCount) / kUnit;
+  Whole next[kResultCount];
+  for (int block = 0; block < kBlocks; block += 2) {
+    for (int subset = 0; subset < kSubsets; ++subset) {
+      Whole x = v[block * kSubsets + subset];
+      Whole y = v[(block + 1) * kSubsets + subset];
+      interleave<kUnit>(x, y);
+      next[block / 2 * 2 * kSubsets + 2 * subset] = x;
+      next[block / 2 * 2 * kSubsets + 2 * subset + 1] = y;
+    }
+  }
+  for (std::size_t k = 0; k < kResultCount; ++k) v[k] = next[k];
+}
+
+// The sixteen count vectors of a group as kLanes rows of corvane_compute_many's values.
+inline void storeRows(const ShownLanes& shown, Mask accepted, std::int32_t* values) {
+  const Whole keep = narrowMask(accepted);
+  Whole v[kResultCount];
+  for (std::size_t r = 0; r < kResultCount; ++r) v[r] = shown.count[r] & keep;
+  mergeBlocks<1>(v);
+  if constexpr (kLanes >= 4) mergeBlocks<2>(v);
+  if constexpr (kLanes >= 8) mergeBlocks<4>(v);
+  // Now v[block * kLanes + lane] holds results block * kLanes on of the lane's row.
+  for (int block = 0; block < static_cast<int>(kResultCount) / kLanes; ++block) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      store(values + static_cast<std::size_t>(lane) * kResultCount +
+                static_cast<std::size_t>(block * kLanes),
+            v[block * kLanes + lane]);
+    }
+  }
+}
+
+std::size_t groupRows(const Inputs& in, const RowOutputs& out, std::size_t begin,
+                      std::size_t end) {
+  std::size_t computed = 0;
+  std::size_t i = begin;
+  for (; end - i >= kLanes; i += kLanes) {
+    const Group g = readGroup(in, i);
+    const ShownLanes shown = evaluateShownLanes(g.body);
+    if (out.values) storeRows(shown, g.accepted, out.values + i * kResultCount);
+    if (out.obesity) store(out.obesity + i, shown.obesityLevel & narrowMask(g.accepted));
+    if (out.status) store(out.status + i, g.status);
+    computed += countSet(g.accepted);
+  }
+  return computed + scalarRows(in, out, i, end);
+}
+
+std::size_t groupColumns(const Inputs& in, const ColumnOutputs& out, std::size_t begin,
+                         std::size_t end) {
+  const Real rejected = splat(__builtin_nan(""));
+  std::size_t computed = 0;
+  std::size_t i = begin;
+  for (; end - i >= kLanes; i += kLanes) {
+    const Group g = readGroup(in, i);
+    const ShownLanes shown = evaluateShownLanes(g.body);
+    if (out.results) {
+      for (std::size_t r = 0; r < kResultCount; ++r) {
+        if (!out.results[r]) continue;
+        Real value = toReal(shown.count[r]);
+        // The division by 10 that Tenths::value() makes, for the counts of tenths.
+        if (kResults[r].scale != 1) value = value / kResults[r].scale;
+        store(out.results[r] + i, where(g.accepted, value, rejected));
+      }
+    }
+    if (out.obesity) {
+      const Whole level = narrowMask(g.accepted) ? shown.obesityLevel : splatWhole(-1);
+      store(out.obesity + i, __builtin_convertvector(level, Narrow));
+    }
+    if (out.status) store(out.status + i, __builtin_convertvector(g.status, Narrow));
+    computed += countSet(g.accepted);
+  }
+  return computed + scalarColumns(in, out, i, end);
+}
+
+}  // namespace
+}  // namespace batch
+}  // namespace corvane
+
+#endif  // CORVANE_BATCH_GROUP_H

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// kernel_avx2.cpp - the batch paths in four lanes of AVX2 (x86-64).
+#define CORVANE_BATCH_LANES 4
+#include "batch/group.h"
+
+namespace corvane {
+namespace batch {
+
+extern const Path kAvx2Path;
+const Path kAvx2Path = {"avx2", kLanes, groupRows, groupColumns};
+
+}  // namespace batch
+}  // namespace corvane

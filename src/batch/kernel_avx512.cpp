@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// kernel_avx512.cpp - the batch paths in eight lanes of AVX-512 (x86-64).
+#define CORVANE_BATCH_LANES 8
+#include "batch/group.h"
+
+namespace corvane {
+namespace batch {
+
+extern const Path kAvx512Path;
+const Path kAvx512Path = {"avx512", kLanes, groupRows, groupColumns};
+
+}  // namespace batch
+}  // namespace corvane

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// kernel_neon.cpp - the batch paths in two lanes of NEON (aarch64).
+#define CORVANE_BATCH_LANES 2
+#include "batch/group.h"
+
+namespace corvane {
+namespace batch {
+
+extern const Path kNeonPath;
+const Path kNeonPath = {"neon", kLanes, groupRows, groupColumns};
+
+}  // namespace batch
+}  // namespace corvane

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// kernel_simd128.cpp - the batch paths in two lanes of WebAssembly simd128.
+#define CORVANE_BATCH_LANES 2
+#include "batch/group.h"
+
+namespace corvane {
+namespace batch {
+
+extern const Path kSimd128Path;
+const Path kSimd128Path = {"simd128", kLanes, groupRows, groupColumns};
+
+}  // namespace batch
+}  // namespace corvane
