@@ -48,7 +48,7 @@ inline Group readGroup(const Inputs& in, std::size_t i) {
   g.body.height = where(g.accepted, height, splat(170));
   g.body.age = where(g.accepted, age, splat(30));
   g.body.adc = where(g.accepted, adc, splat(500));
-  g.body.male = where(g.accepted, sex, splat(1)) == 1;
+  g.body.sex = sexes(where(g.accepted, sex, splat(1)) == 1);
   return g;
 }
 
@@ -104,11 +104,8 @@ inline void mergeBlocks(Whole (&v)[kResultCount]) {
   for (std::size_t k = 0; k < kResultCount; ++k) v[k] = next[k];
 }
 
-// The sixteen count vectors of a group as kLanes rows of corvane_compute_many's values.
-inline void storeRows(const ShownLanes& shown, Mask accepted, std::int32_t* values) {
-  const Whole keep = narrowMask(accepted);
-  Whole v[kResultCount];
-  for (std::size_t r = 0; r < kResultCount; ++r) v[r] = shown.count[r] & keep;
+// Sixteen vectors of counts, result by result, as kLanes rows of corvane_compute_many's values.
+inline void storeRows(Whole (&v)[kResultCount], std::int32_t* values) {
   mergeBlocks<1>(v);
   if constexpr (kLanes >= 4) mergeBlocks<2>(v);
   if constexpr (kLanes >= 8) mergeBlocks<4>(v);
@@ -122,17 +119,30 @@ inline void storeRows(const ShownLanes& shown, Mask accepted, std::int32_t* valu
   }
 }
 
+// Rows are computed in blocks of groups, column by column into a buffer, then written row by
+// row: the transposition of a group waits for its last result, and done right after the
+// model it kept the next groups' arithmetic out of the processor's window.
+constexpr std::size_t kBlockGroups = 8;
+
 std::size_t groupRows(const Inputs& in, const RowOutputs& out, std::size_t begin,
                       std::size_t end) {
   std::size_t computed = 0;
   std::size_t i = begin;
-  for (; end - i >= kLanes; i += kLanes) {
-    const Group g = readGroup(in, i);
-    const ShownLanes shown = evaluateShownLanes(g.body);
-    if (out.values) storeRows(shown, g.accepted, out.values + i * kResultCount);
-    if (out.obesity) store(out.obesity + i, shown.obesityLevel & narrowMask(g.accepted));
-    if (out.status) store(out.status + i, g.status);
-    computed += countSet(g.accepted);
+  while (end - i >= kLanes) {
+    const std::size_t groups = (end - i) / kLanes < kBlockGroups ? (end - i) / kLanes : kBlockGroups;
+    Whole counts[kBlockGroups][kResultCount];
+    for (std::size_t k = 0; k < groups; ++k, i += kLanes) {
+      const Group g = readGroup(in, i);
+      const ShownLanes shown = evaluateShownLanes(g.body);
+      const Whole keep = narrowMask(g.accepted);
+      for (std::size_t r = 0; r < kResultCount; ++r) counts[k][r] = truncateToWhole(shown.count[r]) & keep;
+      if (out.obesity) store(out.obesity + i, shown.obesityLevel & keep);
+      if (out.status) store(out.status + i, g.status);
+      computed += countSet(g.accepted);
+    }
+    if (!out.values) continue;
+    std::int32_t* row = out.values + (i - groups * kLanes) * kResultCount;
+    for (std::size_t k = 0; k < groups; ++k, row += kLanes * kResultCount) storeRows(counts[k], row);
   }
   return computed + scalarRows(in, out, i, end);
 }
@@ -148,7 +158,8 @@ std::size_t groupColumns(const Inputs& in, const ColumnOutputs& out, std::size_t
     if (out.results) {
       for (std::size_t r = 0; r < kResultCount; ++r) {
         if (!out.results[r]) continue;
-        Real value = toReal(shown.count[r]);
+        // Adding 0 makes a count of -0 the 0 that converting the integer gives.
+        Real value = shown.count[r] + 0.0;
         // The division by 10 that Tenths::value() makes, for the counts of tenths.
         if (kResults[r].scale != 1) value = value / kResults[r].scale;
         store(out.results[r] + i, where(g.accepted, value, rejected));

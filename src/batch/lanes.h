@@ -16,6 +16,10 @@
 
 #if defined(__AVX__)
 #include <immintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace corvane {
@@ -50,8 +54,36 @@ inline Whole splatWhole(std::int32_t x) {
 // branch of the scalar model becomes a choice between its two results.
 inline Real where(Mask m, Real a, Real b) { return m ? a : b; }
 
+// A group's sexes, as the choice between a male and a female constant takes them.
+struct Sexes {
+  Mask male;
+#if defined(__AVX2__) && !defined(__AVX512F__) && CORVANE_BATCH_LANES == 4
+  // Per lane, the indices of the two 32-bit halves of the double to take from a pair of
+  // constants {male, female, male, female}: one permutation, with the pair as its memory
+  // operand, where a blend needs both constants broadcast into registers first.
+  __m256i index;
+#endif
+};
+
+inline Sexes sexes(Mask male) {
+  Sexes s;
+  s.male = male;
+#if defined(__AVX2__) && !defined(__AVX512F__) && CORVANE_BATCH_LANES == 4
+  const Mask female = ~male & 0x0000000200000002;
+  s.index = (__m256i)(female + 0x0000000100000000);
+#endif
+  return s;
+}
+
 // The male constant in the lanes of sex 1, the female one in the others.
-inline Real pick(Mask male, double m, double f) { return male ? splat(m) : splat(f); }
+inline Real pick(const Sexes& sex, double m, double f) {
+#if defined(__AVX2__) && !defined(__AVX512F__) && CORVANE_BATCH_LANES == 4
+  const Real pair = {m, f, m, f};
+  return (Real)_mm256_permutevar8x32_ps((__m256)pair, sex.index);
+#else
+  return sex.male ? splat(m) : splat(f);
+#endif
+}
 
 // Lanes from columns at any alignment.
 inline Real loadReal(const double* p) {
@@ -88,6 +120,23 @@ inline Real toReal(Whole w) {
 // A double cut toward zero to a 32-bit integer, as static_cast<std::int32_t> does: the
 // caller keeps every lane inside the 32-bit range.
 inline Whole truncateToWhole(Real x) { return __builtin_convertvector(x, Whole); }
+
+// A double cut toward zero, as a double: the value static_cast<std::int32_t> gives, for every
+// lane in the 32-bit range, but for the sign of a zero (-0.3 gives -0, the integer 0). One
+// rounding instruction where the processor has it, rather than a conversion there and back.
+inline Real truncate(Real x) {
+#if defined(__AVX512F__) && CORVANE_BATCH_LANES == 8
+  return (Real)_mm512_roundscale_pd((__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#elif defined(__AVX__) && CORVANE_BATCH_LANES == 4
+  return (Real)_mm256_round_pd((__m256d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#elif defined(__ARM_NEON) && defined(__aarch64__) && CORVANE_BATCH_LANES == 2
+  return (Real)vrndq_f64((float64x2_t)x);
+#elif defined(__wasm_simd128__) && CORVANE_BATCH_LANES == 2
+  return (Real)wasm_f64x2_trunc((v128_t)x);
+#else
+  return toReal(truncateToWhole(x));
+#endif
+}
 
 inline Whole narrowMask(Mask m) { return __builtin_convertvector(m, Whole); }
 inline Mask widenMask(Whole m) { return __builtin_convertvector(m, Mask); }

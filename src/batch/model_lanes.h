@@ -23,15 +23,17 @@ struct Body {
   Real height;  // centimetres
   Real age;
   Real adc;
-  Mask male;
+  Sexes sex;
 };
 
-// A reduced value: the 32-bit count of tenths the reduction passed through.
+// A reduced value: the 32-bit count of tenths the reduction passed through, held as the
+// double it converts to. Where the count is 0 from a negative value above -1, count is -0;
+// no count that value() is taken of can be: those are never negative.
 struct TenthsLanes {
-  Whole count;
+  Real count;
 
   Real value() const {
-    Real v = toReal(count);
+    Real v = count;
     v = v / 10;
     return v;
   }
@@ -39,20 +41,19 @@ struct TenthsLanes {
 
 inline TenthsLanes truncateToTenth(Real x) {
   const Real scaled = x * 10;
-  return TenthsLanes{truncateToWhole(scaled)};
+  return TenthsLanes{truncate(scaled)};
 }
 
 inline TenthsLanes roundToTenth(Real x) {
   Real scaled = x * 10;
   scaled = scaled + 0.5;
-  return TenthsLanes{truncateToWhole(scaled)};
+  return TenthsLanes{truncate(scaled)};
 }
 
-// 0.5 added on its own, then cut toward zero; as a double, since the clamps that follow
-// compare it with whole numbers, which is exact.
+// 0.5 added on its own, then cut toward zero; a whole number as a double.
 inline Real roundHalfTowardZero(Real sum) {
   sum = sum + 0.5;
-  return toReal(truncateToWhole(sum));
+  return truncate(sum);
 }
 
 inline Real heightMetres(Real height) {
@@ -90,7 +91,7 @@ inline Real boneMass(const Body& b, Real metres) {
   female = female + impedanceTerm;
   female = female - 4.45;
 
-  Real raw = where(b.male, where(b.age < 15, maleYounger, maleOlder), female);
+  Real raw = where(b.sex.male, where(b.age < 15, maleYounger, maleOlder), female);
   const Real lower = w * 0.02;
   raw = where(raw < lower, lower, raw);
   const Real upper = w * 0.15;
@@ -101,18 +102,18 @@ inline Real boneMass(const Body& b, Real metres) {
 
 inline Real musclePercent(const Body& b, Real metres) {
   const Real a = b.adc;
-  const Mask male = b.male;
+  const Sexes& sex = b.sex;
   const Mask younger = b.age < 16;
-  Real t = a * pick(male, 0.031, 0.032);
-  t = pick(male, 49.64, 55.76) - t;
+  Real t = a * pick(sex, 0.031, 0.032);
+  t = pick(sex, 49.64, 55.76) - t;
   t = t * metres;
-  Real weightTerm = a * pick(male, 0.0001262, 0.0001555);
-  weightTerm = weightTerm + pick(male, 0.2196, 0.0448);
+  Real weightTerm = a * pick(sex, 0.0001262, 0.0001555);
+  weightTerm = weightTerm + pick(sex, 0.2196, 0.0448);
   weightTerm = weightTerm * b.weight;
   t = t + weightTerm;
   // Both sexes add a product of the adc here; only its coefficient differs.
   const Real impedanceCoefficient =
-      where(male, splat(0.018), where(younger, splat(0.0225), splat(0.026)));
+      where(sex.male, splat(0.018), where(younger, splat(0.0225), splat(0.026)));
   const Real impedanceTerm = a * impedanceCoefficient;
   t = t + impedanceTerm;
   const Real ageTerm = b.age * 0.52;
@@ -120,7 +121,7 @@ inline Real musclePercent(const Body& b, Real metres) {
   maleYounger = maleYounger - 46.5;
   const Real maleOlder = t - 36.12;
   const Real female = t - where(younger, splat(44.41), splat(45.51));
-  Real raw = where(male, where(younger, maleYounger, maleOlder), female);
+  Real raw = where(sex.male, where(younger, maleYounger, maleOlder), female);
   raw = where(raw > 75, splat(75), raw);
   raw = where(raw < 15, splat(15), raw);
   return raw;
@@ -128,16 +129,16 @@ inline Real musclePercent(const Body& b, Real metres) {
 
 inline Real waterPercent(const Body& b, Real bmi) {
   const Real a = b.adc;
-  const Mask male = b.male;
-  Real divisor = a * pick(male, 2.688, 2.467);
-  divisor = divisor - pick(male, 78.28, 75.37);
+  const Sexes& sex = b.sex;
+  Real divisor = a * pick(sex, 2.688, 2.467);
+  divisor = divisor - pick(sex, 78.28, 75.37);
   divisor = divisor * bmi;
   Real raw = 1000000 / divisor;
-  const Real impedanceTerm = pick(male, 10058, 14215) / a;
+  const Real impedanceTerm = pick(sex, 10058, 14215) / a;
   raw = raw - impedanceTerm;
-  const Real ageTerm = b.age * pick(male, 0.05, 0.034);
+  const Real ageTerm = b.age * pick(sex, 0.05, 0.034);
   raw = raw - ageTerm;
-  raw = raw + pick(male, 47.1, 43.2);
+  raw = raw + pick(sex, 47.1, 43.2);
   raw = where(raw < 20, splat(20), raw);
   raw = where(raw > 70, splat(70), raw);
   return raw;
@@ -145,51 +146,51 @@ inline Real waterPercent(const Body& b, Real bmi) {
 
 inline Real fatPercent(const Body& b, Real bmi) {
   const Real a = b.adc;
-  const Mask male = b.male;
-  Real common = pick(male, 13176, 18911) / a;
-  Real divisor = a * pick(male, 1.966, 1.803);
-  divisor = divisor - pick(male, 58.46, 45.22);
+  const Sexes& sex = b.sex;
+  Real common = pick(sex, 13176, 18911) / a;
+  Real divisor = a * pick(sex, 1.966, 1.803);
+  divisor = divisor - pick(sex, 58.46, 45.22);
   divisor = divisor * bmi;
   const Real impedanceTerm = 1000000 / divisor;
   common = common - impedanceTerm;
   const Mask younger = b.age < 15;
   const Real ageTerm =
-      b.age * where(younger, pick(male, 1.8, 0.485), pick(male, 0.067, 0.046));
+      b.age * where(younger, pick(sex, 1.8, 0.485), pick(sex, 0.067, 0.046));
   Real raw = where(younger, common - ageTerm, common + ageTerm);
-  raw = raw + where(younger, pick(male, 67.04, 49.1), pick(male, 36.79, 41.5));
+  raw = raw + where(younger, pick(sex, 67.04, 49.1), pick(sex, 36.79, 41.5));
   raw = where(raw > 50, splat(50), raw);
   raw = where(raw < 5, splat(5), raw);
   return raw;
 }
 
-inline Real subcutaneousFatPercent(Real fat, Mask male) {
-  Real raw = fat * pick(male, 0.898, 0.876);
-  raw = where(male, raw, raw + 1.66);
+inline Real subcutaneousFatPercent(Real fat, const Sexes& sex) {
+  Real raw = fat * pick(sex, 0.898, 0.876);
+  raw = where(sex.male, raw, raw + 1.66);
   raw = where(raw < 10, splat(10), raw);
   return raw;
 }
 
-inline Real proteinPercent(Real fat, Real water, Real bone, Real weight, Mask male) {
+inline Real proteinPercent(Real fat, Real water, Real bone, Real weight, const Sexes& sex) {
   const Real boneRatio = bone / weight;
   Real t = 100 - fat;
   t = t - water;
   t = t - boneRatio;
-  Real raw = t * pick(male, 0.8, 0.75);
+  Real raw = t * pick(sex, 0.8, 0.75);
   raw = where(raw < 10, splat(10), raw);
   raw = where(raw > 50, splat(50), raw);
   return raw;
 }
 
 inline Real visceralFatLevel(const Body& b, Real metres) {
-  const Mask male = b.male;
-  Real sum = b.weight * pick(male, 0.224, 0.183);
-  const Real heightTerm = metres * pick(male, 25.58, 15.34);
+  const Sexes& sex = b.sex;
+  Real sum = b.weight * pick(sex, 0.224, 0.183);
+  const Real heightTerm = metres * pick(sex, 25.58, 15.34);
   sum = sum - heightTerm;
-  const Real ageTerm = b.age * pick(male, 0.151, 0.063);
+  const Real ageTerm = b.age * pick(sex, 0.151, 0.063);
   sum = sum + ageTerm;
   const Real impedanceTerm = b.adc * 0.005;
   sum = sum + impedanceTerm;
-  sum = sum + pick(male, 29, 14.2);
+  sum = sum + pick(sex, 29, 14.2);
   Real level = roundHalfTowardZero(sum);
   level = where(level < 1, splat(1), where(level > 20, splat(20), level));
   return level;
@@ -197,24 +198,24 @@ inline Real visceralFatLevel(const Body& b, Real metres) {
 
 inline Real basalMetabolicRate(const Body& b, Real metres) {
   const Real a = b.adc;
-  const Mask male = b.male;
-  Real heightFactor = a * pick(male, 0.88, 0.989);
-  heightFactor = pick(male, 1350, 1459) - heightFactor;
-  Real weightFactor = a * pick(male, 0.0015, 0.00307);
-  weightFactor = weightFactor + pick(male, 9.937, 7.194);
+  const Sexes& sex = b.sex;
+  Real heightFactor = a * pick(sex, 0.88, 0.989);
+  heightFactor = pick(sex, 1350, 1459) - heightFactor;
+  Real weightFactor = a * pick(sex, 0.0015, 0.00307);
+  weightFactor = weightFactor + pick(sex, 9.937, 7.194);
   Real sum = heightFactor * metres;
   const Real weightTerm = weightFactor * b.weight;
   sum = sum + weightTerm;
-  const Real ageTerm = pick(male, 3088, 3105) / b.age;
+  const Real ageTerm = pick(sex, 3088, 3105) / b.age;
   sum = sum + ageTerm;
-  const Real impedanceTerm = a * pick(male, 0.748, 0.923);
+  const Real impedanceTerm = a * pick(sex, 0.748, 0.923);
   sum = sum + impedanceTerm;
-  sum = sum - pick(male, 1263, 1386);
+  sum = sum - pick(sex, 1263, 1386);
   return roundHalfTowardZero(sum);
 }
 
 inline Real bodyAge(Real bmi, const Body& b) {
-  const Real reference = pick(b.male, 22, 21.2);
+  const Real reference = pick(b.sex, 22, 21.2);
   const Real difference = bmi - reference;
   const Real slope = where(reference > bmi, splat(0.04), splat(0.02));
   Real estimate = difference * slope;
@@ -230,8 +231,8 @@ inline Real bodyAge(Real bmi, const Body& b) {
 
 inline TenthsLanes standardWeight(const Body& b) {
   // An integer subtraction in the scalar model; exact in doubles as well.
-  const Real aboveBase = b.height - pick(b.male, 80, 70);
-  Real raw = aboveBase * pick(b.male, 0.7, 0.6);
+  const Real aboveBase = b.height - pick(b.sex, 80, 70);
+  Real raw = aboveBase * pick(b.sex, 0.7, 0.6);
   return roundToTenth(raw);
 }
 
@@ -262,15 +263,16 @@ inline Whole obesityLevel(Real d) {
   return narrowMask(-minusLevel);
 }
 
-// Every shown value of a group, as counts in the record's order, and the obesity level.
+// Every shown value of a group, as counts in the record's order (whole numbers as doubles,
+// some of them -0), and the obesity level.
 struct ShownLanes {
-  Whole count[16];
+  Real count[16];
   Whole obesityLevel;
 };
 
 // evaluateShownValues, lane by lane: the fixed values of the young bands are chosen where the
 // scalar model skips a formula.
-inline ShownLanes evaluateShownLanes(const Body& b) {
+__attribute__((always_inline)) inline ShownLanes evaluateShownLanes(const Body& b) {
   const Real metres = heightMetres(b.height);
   const TenthsLanes bmi = bodyMassIndex(b.weight, metres);
   const Real bmiValue = bmi.value();
@@ -283,9 +285,9 @@ inline ShownLanes evaluateShownLanes(const Body& b) {
   const Real water = where(fromWater, waterPercent(b, bmiValue), splat(60));
   const Real fat = where(fromBone, fatPercent(b, bmiValue), splat(5));
   const Real subcutaneousFat =
-      where(fromWater, subcutaneousFatPercent(fat, b.male), splat(10));
+      where(fromWater, subcutaneousFatPercent(fat, b.sex), splat(10));
   const Real protein =
-      where(fromWater, proteinPercent(fat, water, bone, b.weight, b.male), splat(10));
+      where(fromWater, proteinPercent(fat, water, bone, b.weight, b.sex), splat(10));
   const Real visceral = where(fromWater, visceralFatLevel(b, metres), splat(1));
   const Real rate = where(fromWater, basalMetabolicRate(b, metres), splat(0));
   const Real age = where(fromBodyAge, bodyAge(bmiValue, b), b.age);
@@ -314,9 +316,9 @@ inline ShownLanes evaluateShownLanes(const Body& b) {
   shown.count[4] = fatShown.count;
   shown.count[5] = truncateToTenth(subcutaneousFat).count;
   shown.count[6] = proteinShown.count;
-  shown.count[7] = truncateToWhole(visceral);
-  shown.count[8] = truncateToWhole(rate);
-  shown.count[9] = truncateToWhole(age);
+  shown.count[7] = visceral;
+  shown.count[8] = rate;
+  shown.count[9] = age;
   shown.count[10] = standard.count;
   shown.count[11] = roundToTenth(difference).count;
   shown.count[12] = fatMass.count;
