@@ -68,7 +68,7 @@ inline void interleave(Whole& x, Whole& y) {
     lo = __builtin_shufflevector(x, y, 0, 1, 4, 5);
     hi = __builtin_shufflevector(x, y, 2, 3, 6, 7);
   }
-#else
+#elif CORVANE_BATCH_LANES == 8
   if constexpr (kUnit == 1) {
     lo = __builtin_shufflevector(x, y, 0, 8, 1, 9, 2, 10, 3, 11);
     hi = __builtin_shufflevector(x, y, 4, 12, 5, 13, 6, 14, 7, 15);
@@ -78,6 +78,20 @@ inline void interleave(Whole& x, Whole& y) {
   } else {
     lo = __builtin_shufflevector(x, y, 0, 1, 2, 3, 8, 9, 10, 11);
     hi = __builtin_shufflevector(x, y, 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+#else
+  if constexpr (kUnit == 1) {
+    lo = __builtin_shufflevector(x, y, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    hi = __builtin_shufflevector(x, y, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+  } else if constexpr (kUnit == 2) {
+    lo = __builtin_shufflevector(x, y, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
+    hi = __builtin_shufflevector(x, y, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
+  } else if constexpr (kUnit == 4) {
+    lo = __builtin_shufflevector(x, y, 0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    hi = __builtin_shufflevector(x, y, 8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+  } else {
+    lo = __builtin_shufflevector(x, y, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+    hi = __builtin_shufflevector(x, y, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
   }
 #endif
   x = lo;
@@ -106,9 +120,32 @@ inline void mergeBlocks(Whole (&v)[kResultCount]) {
 
 // Sixteen vectors of counts, result by result, as kLanes rows of corvane_compute_many's values.
 inline void storeRows(Whole (&v)[kResultCount], std::int32_t* values) {
+#if CORVANE_BATCH_LANES == 4
+  // Four rows: results r and r + 4 side by side in a vector of eight, then the usual 4 x 4
+  // transposition within each half, which leaves a row's results r to r + 7 in one vector.
+  typedef std::int32_t Eight __attribute__((vector_size(32)));
+  for (std::size_t half = 0; half < 2; ++half) {
+    Eight y[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+      y[k] = __builtin_shufflevector(v[8 * half + k], v[8 * half + k + 4], 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    const Eight t0 = __builtin_shufflevector(y[0], y[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Eight t1 = __builtin_shufflevector(y[0], y[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Eight t2 = __builtin_shufflevector(y[2], y[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Eight t3 = __builtin_shufflevector(y[2], y[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Eight rows[4] = {__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+                           __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+                           __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+                           __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      std::memcpy(values + lane * kResultCount + 8 * half, &rows[lane], sizeof rows[lane]);
+    }
+  }
+#else
   mergeBlocks<1>(v);
   if constexpr (kLanes >= 4) mergeBlocks<2>(v);
   if constexpr (kLanes >= 8) mergeBlocks<4>(v);
+  if constexpr (kLanes >= 16) mergeBlocks<8>(v);
   // Now v[block * kLanes + lane] holds results block * kLanes on of the lane's row.
   for (int block = 0; block < static_cast<int>(kResultCount) / kLanes; ++block) {
     for (int lane = 0; lane < kLanes; ++lane) {
@@ -117,12 +154,33 @@ inline void storeRows(Whole (&v)[kResultCount], std::int32_t* values) {
             v[block * kLanes + lane]);
     }
   }
+#endif
 }
 
-// Rows are computed in blocks of groups, column by column into a buffer, then written row by
-// row: the transposition of a group waits for its last result, and done right after the
-// model it kept the next groups' arithmetic out of the processor's window.
+// Groups are computed in blocks, each stage of the model over the block's groups before the
+// next (model_lanes.h), and a block's rows are written after its last group: a group's
+// transposition waits for its last result.
 constexpr std::size_t kBlockGroups = 8;
+
+// The rows [i, i + groups * kLanes) through the four stages; out(k, group, shown) takes each
+// group's results.
+template <typename Out>
+inline std::size_t computeBlock(const Inputs& in, std::size_t i, std::size_t groups, Out out) {
+  Group g[kBlockGroups];
+  BodyIndex x[kBlockGroups];
+  Formulas f[kBlockGroups];
+  Percentages p[kBlockGroups];
+  std::size_t computed = 0;
+  for (std::size_t k = 0; k < groups; ++k) {
+    g[k] = readGroup(in, i + k * kLanes);
+    x[k] = bodyIndex(g[k].body);
+    computed += countSet(g[k].accepted);
+  }
+  for (std::size_t k = 0; k < groups; ++k) f[k] = formulas(g[k].body, x[k]);
+  for (std::size_t k = 0; k < groups; ++k) p[k] = percentages(g[k].body, f[k]);
+  for (std::size_t k = 0; k < groups; ++k) out(k, g[k], shownValues(g[k].body, x[k], f[k], p[k]));
+  return computed;
+}
 
 std::size_t groupRows(const Inputs& in, const RowOutputs& out, std::size_t begin,
                       std::size_t end) {
@@ -131,18 +189,19 @@ std::size_t groupRows(const Inputs& in, const RowOutputs& out, std::size_t begin
   while (end - i >= kLanes) {
     const std::size_t groups = (end - i) / kLanes < kBlockGroups ? (end - i) / kLanes : kBlockGroups;
     Whole counts[kBlockGroups][kResultCount];
-    for (std::size_t k = 0; k < groups; ++k, i += kLanes) {
-      const Group g = readGroup(in, i);
-      const ShownLanes shown = evaluateShownLanes(g.body);
+    computed += computeBlock(in, i, groups, [&](std::size_t k, const Group& g, const ShownLanes& shown) {
+      const std::size_t at = i + k * kLanes;
       const Whole keep = narrowMask(g.accepted);
       for (std::size_t r = 0; r < kResultCount; ++r) counts[k][r] = truncateToWhole(shown.count[r]) & keep;
-      if (out.obesity) store(out.obesity + i, shown.obesityLevel & keep);
-      if (out.status) store(out.status + i, g.status);
-      computed += countSet(g.accepted);
+      if (out.obesity) store(out.obesity + at, shown.obesityLevel & keep);
+      if (out.status) store(out.status + at, g.status);
+    });
+    if (out.values) {
+      for (std::size_t k = 0; k < groups; ++k) {
+        storeRows(counts[k], out.values + (i + k * kLanes) * kResultCount);
+      }
     }
-    if (!out.values) continue;
-    std::int32_t* row = out.values + (i - groups * kLanes) * kResultCount;
-    for (std::size_t k = 0; k < groups; ++k, row += kLanes * kResultCount) storeRows(counts[k], row);
+    i += groups * kLanes;
   }
   return computed + scalarRows(in, out, i, end);
 }
@@ -152,25 +211,25 @@ std::size_t groupColumns(const Inputs& in, const ColumnOutputs& out, std::size_t
   const Real rejected = splat(__builtin_nan(""));
   std::size_t computed = 0;
   std::size_t i = begin;
-  for (; end - i >= kLanes; i += kLanes) {
-    const Group g = readGroup(in, i);
-    const ShownLanes shown = evaluateShownLanes(g.body);
-    if (out.results) {
-      for (std::size_t r = 0; r < kResultCount; ++r) {
+  while (end - i >= kLanes) {
+    const std::size_t groups = (end - i) / kLanes < kBlockGroups ? (end - i) / kLanes : kBlockGroups;
+    computed += computeBlock(in, i, groups, [&](std::size_t k, const Group& g, const ShownLanes& shown) {
+      const std::size_t at = i + k * kLanes;
+      for (std::size_t r = 0; out.results && r < kResultCount; ++r) {
         if (!out.results[r]) continue;
         // Adding 0 makes a count of -0 the 0 that converting the integer gives.
         Real value = shown.count[r] + 0.0;
         // The division by 10 that Tenths::value() makes, for the counts of tenths.
         if (kResults[r].scale != 1) value = value / kResults[r].scale;
-        store(out.results[r] + i, where(g.accepted, value, rejected));
+        store(out.results[r] + at, where(g.accepted, value, rejected));
       }
-    }
-    if (out.obesity) {
-      const Whole level = narrowMask(g.accepted) ? shown.obesityLevel : splatWhole(-1);
-      store(out.obesity + i, __builtin_convertvector(level, Narrow));
-    }
-    if (out.status) store(out.status + i, __builtin_convertvector(g.status, Narrow));
-    computed += countSet(g.accepted);
+      if (out.obesity) {
+        const Whole level = narrowMask(g.accepted) ? shown.obesityLevel : splatWhole(-1);
+        store(out.obesity + at, __builtin_convertvector(level, Narrow));
+      }
+      if (out.status) store(out.status + at, __builtin_convertvector(g.status, Narrow));
+    });
+    i += groups * kLanes;
   }
   return computed + scalarColumns(in, out, i, end);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kernel_avx2.cpp - the batch paths in four lanes of AVX2 (x86-64).
-#define CORVANE_BATCH_LANES 4
+#define CORVANE_BATCH_VECTOR_LANES 4
+#define CORVANE_BATCH_VECTORS 1
 #include "batch/group.h"
 
 namespace corvane {

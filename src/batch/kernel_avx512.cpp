@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kernel_avx512.cpp - the batch paths in eight lanes of AVX-512 (x86-64).
-#define CORVANE_BATCH_LANES 8
+#define CORVANE_BATCH_VECTOR_LANES 8
+#define CORVANE_BATCH_VECTORS 2
 #include "batch/group.h"
 
 namespace corvane {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kernel_neon.cpp - the batch paths in two lanes of NEON (aarch64).
-#define CORVANE_BATCH_LANES 2
+#define CORVANE_BATCH_VECTOR_LANES 2
+#define CORVANE_BATCH_VECTORS 2
 #include "batch/group.h"
 
 namespace corvane {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kernel_simd128.cpp - the batch paths in two lanes of WebAssembly simd128.
-#define CORVANE_BATCH_LANES 2
+#define CORVANE_BATCH_VECTOR_LANES 2
+#define CORVANE_BATCH_VECTORS 2
 #include "batch/group.h"
 
 namespace corvane {

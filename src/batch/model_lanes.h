@@ -2,7 +2,8 @@
 // model_lanes.h - the model of src/model/ for kLanes rows at once: in every lane the same IEEE
 // operations in the same order, so each lane's results are the scalar model's to the bit.
 //
-// The formulas follow src/model/ function by function, one operation per statement. Where
+// The formulas follow src/model/ function by function, one operation per statement; a clamp
+// `if (raw < lower) raw = lower;` is raiseTo(raw, lower), and lowerTo the other way. Where
 // the scalar model branches on sex or on an age band, both sides are computed in every lane
 // and a per-lane choice keeps the one the scalar model takes; the other side's operations
 // change nothing. The quotients the scalar model reads from tables (height / 100, count / 10,
@@ -93,10 +94,10 @@ inline Real boneMass(const Body& b, Real metres) {
 
   Real raw = where(b.sex.male, where(b.age < 15, maleYounger, maleOlder), female);
   const Real lower = w * 0.02;
-  raw = where(raw < lower, lower, raw);
+  raw = raiseTo(raw, lower);
   const Real upper = w * 0.15;
-  raw = where(raw > upper, upper, raw);
-  raw = where(raw < 1, splat(1), raw);
+  raw = lowerTo(raw, upper);
+  raw = raiseTo(raw, 1);
   return raw;
 }
 
@@ -122,8 +123,8 @@ inline Real musclePercent(const Body& b, Real metres) {
   const Real maleOlder = t - 36.12;
   const Real female = t - where(younger, splat(44.41), splat(45.51));
   Real raw = where(sex.male, where(younger, maleYounger, maleOlder), female);
-  raw = where(raw > 75, splat(75), raw);
-  raw = where(raw < 15, splat(15), raw);
+  raw = lowerTo(raw, 75);
+  raw = raiseTo(raw, 15);
   return raw;
 }
 
@@ -139,8 +140,8 @@ inline Real waterPercent(const Body& b, Real bmi) {
   const Real ageTerm = b.age * pick(sex, 0.05, 0.034);
   raw = raw - ageTerm;
   raw = raw + pick(sex, 47.1, 43.2);
-  raw = where(raw < 20, splat(20), raw);
-  raw = where(raw > 70, splat(70), raw);
+  raw = raiseTo(raw, 20);
+  raw = lowerTo(raw, 70);
   return raw;
 }
 
@@ -158,15 +159,15 @@ inline Real fatPercent(const Body& b, Real bmi) {
       b.age * where(younger, pick(sex, 1.8, 0.485), pick(sex, 0.067, 0.046));
   Real raw = where(younger, common - ageTerm, common + ageTerm);
   raw = raw + where(younger, pick(sex, 67.04, 49.1), pick(sex, 36.79, 41.5));
-  raw = where(raw > 50, splat(50), raw);
-  raw = where(raw < 5, splat(5), raw);
+  raw = lowerTo(raw, 50);
+  raw = raiseTo(raw, 5);
   return raw;
 }
 
 inline Real subcutaneousFatPercent(Real fat, const Sexes& sex) {
   Real raw = fat * pick(sex, 0.898, 0.876);
   raw = where(sex.male, raw, raw + 1.66);
-  raw = where(raw < 10, splat(10), raw);
+  raw = raiseTo(raw, 10);
   return raw;
 }
 
@@ -176,8 +177,8 @@ inline Real proteinPercent(Real fat, Real water, Real bone, Real weight, const S
   t = t - water;
   t = t - boneRatio;
   Real raw = t * pick(sex, 0.8, 0.75);
-  raw = where(raw < 10, splat(10), raw);
-  raw = where(raw > 50, splat(50), raw);
+  raw = raiseTo(raw, 10);
+  raw = lowerTo(raw, 50);
   return raw;
 }
 
@@ -224,8 +225,8 @@ inline Real bodyAge(Real bmi, const Body& b) {
   // age - 10 and age + 10 are whole numbers, exact as doubles.
   const Real lower = b.age - 10;
   const Real upper = b.age + 10;
-  estimate = where(lower > estimate, lower, estimate);
-  estimate = where(upper < estimate, upper, estimate);
+  estimate = raiseTo(estimate, lower);
+  estimate = lowerTo(estimate, upper);
   return roundHalfTowardZero(estimate);
 }
 
@@ -270,62 +271,97 @@ struct ShownLanes {
   Whole obesityLevel;
 };
 
-// evaluateShownValues, lane by lane: the fixed values of the young bands are chosen where the
-// scalar model skips a formula.
-__attribute__((always_inline)) inline ShownLanes evaluateShownLanes(const Body& b) {
-  const Real metres = heightMetres(b.height);
-  const TenthsLanes bmi = bodyMassIndex(b.weight, metres);
-  const Real bmiValue = bmi.value();
+// evaluateShownValues, lane by lane, in four stages that a batch runs over several groups
+// in turn: each stage's chain of operations is a fraction as long, so the processor overlaps the
+// groups (one group's whole chain fills its window before the first results are known). The
+// fixed values of the young bands are chosen where the scalar model skips a formula.
 
+// The height in metres and the bmi.
+struct BodyIndex {
+  Real metres;
+  TenthsLanes bmi;
+  Real bmiValue;
+};
+
+inline BodyIndex bodyIndex(const Body& b) {
+  BodyIndex x;
+  x.metres = heightMetres(b.height);
+  x.bmi = bodyMassIndex(b.weight, x.metres);
+  x.bmiValue = x.bmi.value();
+  return x;
+}
+
+// The values that come from the inputs and the bmi, clamped and unreduced.
+struct Formulas {
+  Real bone, muscle, water, fat, visceral, rate, age;
+};
+
+inline Formulas formulas(const Body& b, const BodyIndex& x) {
   const Mask fromBone = b.age >= 10;  // bone, muscle and fat
   const Mask fromWater = b.age >= 5;  // water, subcutaneous fat, protein, visceral fat, rate
   const Mask fromBodyAge = b.age >= 18;
-  const Real bone = where(fromBone, boneMass(b, metres), splat(1));
-  const Real muscle = where(fromBone, musclePercent(b, metres), splat(5));
-  const Real water = where(fromWater, waterPercent(b, bmiValue), splat(60));
-  const Real fat = where(fromBone, fatPercent(b, bmiValue), splat(5));
-  const Real subcutaneousFat =
-      where(fromWater, subcutaneousFatPercent(fat, b.sex), splat(10));
-  const Real protein =
-      where(fromWater, proteinPercent(fat, water, bone, b.weight, b.sex), splat(10));
-  const Real visceral = where(fromWater, visceralFatLevel(b, metres), splat(1));
-  const Real rate = where(fromWater, basalMetabolicRate(b, metres), splat(0));
-  const Real age = where(fromBodyAge, bodyAge(bmiValue, b), b.age);
+  Formulas f;
+  f.bone = where(fromBone, boneMass(b, x.metres), splat(1));
+  f.muscle = where(fromBone, musclePercent(b, x.metres), splat(5));
+  f.water = where(fromWater, waterPercent(b, x.bmiValue), splat(60));
+  f.fat = where(fromBone, fatPercent(b, x.bmiValue), splat(5));
+  f.visceral = where(fromWater, visceralFatLevel(b, x.metres), splat(1));
+  f.rate = where(fromWater, basalMetabolicRate(b, x.metres), splat(0));
+  f.age = where(fromBodyAge, bodyAge(x.bmiValue, b), b.age);
+  return f;
+}
 
-  const TenthsLanes fatShown = roundToTenth(fat);
-  const TenthsLanes muscleShown = truncateToTenth(muscle);
-  const TenthsLanes proteinShown = truncateToTenth(protein);
+// The values that come from those: the other percentages, and the reductions the masses use.
+struct Percentages {
+  Real subcutaneousFat, protein;
+  TenthsLanes fatShown, muscleShown, proteinShown, standard, fatMass;
+  Real difference, deviation;
+};
 
-  const TenthsLanes standard = standardWeight(b);
-  const Real standardValue = standard.value();
-  const Real difference = b.weight - standardValue;
-  Real deviation = difference / standardValue;
-  deviation = deviation * 100;
+inline Percentages percentages(const Body& b, const Formulas& f) {
+  const Mask fromWater = b.age >= 5;
+  Percentages p;
+  p.subcutaneousFat = where(fromWater, subcutaneousFatPercent(f.fat, b.sex), splat(10));
+  p.protein =
+      where(fromWater, proteinPercent(f.fat, f.water, f.bone, b.weight, b.sex), splat(10));
+  p.fatShown = roundToTenth(f.fat);
+  p.muscleShown = truncateToTenth(f.muscle);
+  p.proteinShown = truncateToTenth(p.protein);
+  p.standard = standardWeight(b);
+  const Real standardValue = p.standard.value();
+  p.difference = b.weight - standardValue;
+  p.deviation = p.difference / standardValue;
+  p.deviation = p.deviation * 100;
 #if defined(CORVANE_BATCH_MUTANT_FAT_MASS)
-  const TenthsLanes fatMass = mutantFatMass(b.weight, fatShown);
+  p.fatMass = mutantFatMass(b.weight, p.fatShown);
 #else
-  const TenthsLanes fatMass = massFromPercent(b.weight, fatShown);
+  p.fatMass = massFromPercent(b.weight, p.fatShown);
 #endif
-  const Real lean = b.weight - fatMass.value();
+  return p;
+}
 
+// The last masses, and every value reduced.
+inline ShownLanes shownValues(const Body& b, const BodyIndex& x, const Formulas& f,
+                              const Percentages& p) {
+  const Real lean = b.weight - p.fatMass.value();
   ShownLanes shown;
-  shown.count[0] = bmi.count;
-  shown.count[1] = truncateToTenth(bone).count;
-  shown.count[2] = muscleShown.count;
-  shown.count[3] = truncateToTenth(water).count;
-  shown.count[4] = fatShown.count;
-  shown.count[5] = truncateToTenth(subcutaneousFat).count;
-  shown.count[6] = proteinShown.count;
-  shown.count[7] = visceral;
-  shown.count[8] = rate;
-  shown.count[9] = age;
-  shown.count[10] = standard.count;
-  shown.count[11] = roundToTenth(difference).count;
-  shown.count[12] = fatMass.count;
+  shown.count[0] = x.bmi.count;
+  shown.count[1] = truncateToTenth(f.bone).count;
+  shown.count[2] = p.muscleShown.count;
+  shown.count[3] = truncateToTenth(f.water).count;
+  shown.count[4] = p.fatShown.count;
+  shown.count[5] = truncateToTenth(p.subcutaneousFat).count;
+  shown.count[6] = p.proteinShown.count;
+  shown.count[7] = f.visceral;
+  shown.count[8] = f.rate;
+  shown.count[9] = f.age;
+  shown.count[10] = p.standard.count;
+  shown.count[11] = roundToTenth(p.difference).count;
+  shown.count[12] = p.fatMass.count;
   shown.count[13] = roundToTenth(lean).count;
-  shown.count[14] = massFromPercent(b.weight, muscleShown).count;
-  shown.count[15] = massFromPercent(b.weight, proteinShown).count;
-  shown.obesityLevel = obesityLevel(deviation);
+  shown.count[14] = massFromPercent(b.weight, p.muscleShown).count;
+  shown.count[15] = massFromPercent(b.weight, p.proteinShown).count;
+  shown.obesityLevel = obesityLevel(p.deviation);
   return shown;
 }
 

@@ -9,6 +9,7 @@
 //                                              be using NAME (CORVANE_KERNEL; "default": the
 //                                              widest path this processor runs)
 //   batch_check --mutant                       the hard set must catch a one-ulp change
+//   --quick                                    a quarter of the hard set (under valgrind)
 //
 // Exit status 0 when every row agrees, 1 when one does not, 77 when the path cannot run here
 // (this processor or build lacks it); under CI=true that is a failure too.
@@ -27,6 +28,8 @@
 
 #include "batch/paths.h"
 #include "frozen/frozen_spread.h"
+#include "model/body_composition.h"
+#include "model/fields.h"
 
 namespace corvane::batch {
 #if defined(CORVANE_BATCH_MUTANT)
@@ -47,15 +50,22 @@ struct Expected {
   std::int32_t obesity;
 };
 
-// The single call: the scalar model, one row at a time.
+// The scalar model, one row at a time, as corvane_compute computes it (without its texts).
 Expected single(const Inputs& in) {
-  corvane_record record;
   Expected e{};
-  e.status = corvane_compute(in.weight, in.height, in.age, in.adc, in.sex, CORVANE_POINT, &record);
-  std::memcpy(e.values, record.value, sizeof e.values);
-  e.obesity = record.obesity_level;
+  e.status = corvane::rejectedInputs(in.weight, in.height, in.age, in.adc, in.sex);
+  if (e.status == 0) {
+    const corvane::ShownValues shown =
+        corvane::evaluateShownValues(in.weight, in.height, in.age, in.adc, in.sex);
+    corvane::shownCounts(shown, e.values);
+    e.obesity = shown.obesityLevel;
+  }
   return e;
 }
+
+// --quick: a quarter of the hard set's rows in each part, every kind of row still there, for
+// builds whose every instruction is emulated (valgrind).
+int thin = 1;
 
 std::string inputsText(const Inputs& in) {
   char text[160];
@@ -117,7 +127,7 @@ void addGrid(HardSet& set) {
   for (int height = 1; height <= 270; ++height) {
     for (int age = 1; age <= 120; ++age) {
       for (int sex = 1; sex <= 2; ++sex, ++k) {
-        for (int j = 0; j < 3; ++j) {
+        for (int j = 0; j < 3; j += thin) {
           const int adc = kAdc[(k + 3 * j) % 8];
           const double bmi = kBmi[(k * 5 + j) % 6];
           set.add("grid", Inputs{weightOfBmi(bmi, height), height, age, adc, sex});
@@ -135,7 +145,9 @@ void addAdcSweep(HardSet& set) {
   static const int kAges[] = {3, 7, 12, 15, 16, 30, 90};
   for (int adc = 1; adc <= 1000; ++adc) {
     for (int sex = 1; sex <= 2; ++sex) {
-      for (int age : kAges) {
+      for (std::size_t a = static_cast<std::size_t>(adc) % static_cast<std::size_t>(thin);
+           a < sizeof kAges / sizeof kAges[0]; a += static_cast<std::size_t>(thin)) {
+        const int age = kAges[a];
         set.add("adc sweep", Inputs{weightOfBmi(21.3, 172), 172, age, adc, sex});
         set.add("adc sweep", Inputs{0.25, 230, age, adc, sex});  // bmi 0
         if (adc % 3 == 0) set.add("adc sweep", Inputs{weightOfBmi(44.0, 151), 151, age, adc, sex});
@@ -175,10 +187,12 @@ void addBoundaries(HardSet& set) {
   static const int kHeights[] = {40, 70, 80, 121, 165, 190, 270};
   static const int kAdc[] = {1, 30, 500, 1000};
   Random random{0x424f554e44415259};  // "BOUNDARY"
+  int base = 0;
   for (int sex = 1; sex <= 2; ++sex) {
     for (int age : kAges) {
       for (int height : kHeights) {
         for (int adc : kAdc) {
+          if (base++ % thin != 0) continue;
           Inputs in{0, height, age, adc, sex};
           std::vector<std::pair<double, double>> spans;
           // Eight spans of 0.3 kg at weights from bmi 8 to bmi 60, capped to (0, 220].
@@ -572,7 +586,9 @@ int notRun(const std::string& why) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: batch_check (--path NAME | --library NAME | --mutant) [--frozen DIR]\n");
+  std::fprintf(stderr,
+               "usage: batch_check (--path NAME | --library NAME | --mutant) [--frozen DIR] "
+               "[--quick]\n");
   return 2;
 }
 
@@ -589,6 +605,8 @@ int main(int argc, char** argv) {
       frozen = argv[++i];
     } else if (arg == "--mutant") {
       mode = arg;
+    } else if (arg == "--quick") {
+      thin = 4;
     } else {
       return usage();
     }
