@@ -105,7 +105,7 @@ inline VReal vTruncate(VReal x) {
 inline VReal vRaiseTo(VReal x, VReal bound) {
 #if defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8 && !defined(__clang__)
   return (VReal)__builtin_ia32_maxpd512_mask((__v8df)bound, (__v8df)x, (__v8df)_mm512_setzero_pd(),
-                                           -1, _MM_FROUND_CUR_DIRECTION);
+                                           0xff, _MM_FROUND_CUR_DIRECTION);
 #elif defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8
   return (VReal)_mm512_max_pd((__m512d)bound, (__m512d)x);
 #elif defined(__AVX__) && CORVANE_BATCH_VECTOR_LANES == 4
@@ -120,7 +120,7 @@ inline VReal vRaiseTo(VReal x, VReal bound) {
 inline VReal vLowerTo(VReal x, VReal bound) {
 #if defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8 && !defined(__clang__)
   return (VReal)__builtin_ia32_minpd512_mask((__v8df)bound, (__v8df)x, (__v8df)_mm512_setzero_pd(),
-                                           -1, _MM_FROUND_CUR_DIRECTION);
+                                           0xff, _MM_FROUND_CUR_DIRECTION);
 #elif defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8
   return (VReal)_mm512_min_pd((__m512d)bound, (__m512d)x);
 #elif defined(__AVX__) && CORVANE_BATCH_VECTOR_LANES == 4
