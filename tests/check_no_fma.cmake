@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # check_no_fma.cmake - fails if a library's machine code holds a fused multiply-add (x86-64
-# vfmadd/vfmsub/vfnmadd/vfnmsub and their mixes, aarch64 fmadd/fmsub/fnmadd/fnmsub/fmla/fmls):
+# vfmadd/vfmsub/vfnmadd/vfnmsub and their mixes, aarch64 fmadd/fmsub/fnmadd/fnmsub/fmla/fmls,
+# 32-bit ARM vfma/vfms/vfnma/vfnms):
 # one rounding where the model has two. EXPECT, a list of regular expressions, must each match
 # some line, so that the check sees the code it is meant for (the vector paths).
 #   cmake -DOBJDUMP=objdump -DLIBRARY=libcorvane_c.so "-DEXPECT=vdivpd.*%zmm" -P check_no_fma.cmake
@@ -9,7 +10,8 @@ execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${LIBRARY}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -d failed on ${LIBRARY}")
 endif()
-string(REGEX MATCHALL "[^\n]*[ \t](vf(n)?m(add|sub)[a-z0-9]*|f(n)?m(add|sub)|fml[as])[ \t][^\n]*"
+string(REGEX MATCHALL
+  "[^\n]*[ \t](vf(n)?m(add|sub)[a-z0-9]*|f(n)?m(add|sub)|fml[as]|vfn?m[as][.][a-z0-9.]*)[ \t][^\n]*"
   fused "${code}")
 if(fused)
   list(LENGTH fused count)
