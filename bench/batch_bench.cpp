@@ -123,14 +123,15 @@ struct PathPasses {
 
 std::vector<PathPasses> runnablePaths() {
   std::vector<PathPasses> paths;
-  for (const char* const* name = batch::kPathNames; *name; ++name) {
-    const batch::Path* path = batch::pathNamed(*name);
+  for (std::size_t k = 0; batch::builtPathName(k); ++k) {
+    const char* name = batch::builtPathName(k);
+    const batch::Path* path = batch::pathNamed(name);
     if (!path) {
-      std::printf("path %s: not run, this processor lacks its instructions\n", *name);
+      std::printf("path %s: not run, this processor lacks its instructions\n", name);
       continue;
     }
-    PathPasses p{*name, path, nullptr, kVectorDivisions};
-    const std::string_view n = *name;
+    PathPasses p{name, path, nullptr, kVectorDivisions};
+    const std::string_view n = name;
     if (n == "scalar") {
       p.floor = scalarFloor;
       p.divisions = kScalarDivisions;

@@ -25,40 +25,44 @@ extern const Path kSimd128Path;
 
 namespace {
 
-// Whether this processor runs a path's instructions. The libgcc and compiler-rt checks of
-// AVX and AVX-512 include the operating system's saving of the wider registers (XGETBV).
-bool processorRuns([[maybe_unused]] const char* name) {
-#if defined(CORVANE_BATCH_AVX2) || defined(CORVANE_BATCH_AVX512)
-  __builtin_cpu_init();
-#endif
+// The libgcc and compiler-rt checks of AVX and AVX-512 include the operating system's saving
+// of the wider registers (XGETBV).
 #if defined(CORVANE_BATCH_AVX512)
-  if (std::strcmp(name, "avx512") == 0) {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
-  }
+bool runsAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+}
 #endif
 #if defined(CORVANE_BATCH_AVX2)
-  if (std::strcmp(name, "avx2") == 0) return __builtin_cpu_supports("avx2");
-#endif
-  // NEON is part of every aarch64 processor; a module with simd128 only loads where it runs.
-  return true;
+bool runsAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
 }
+#endif
+// NEON is part of every aarch64 processor; a module with simd128 only loads where it runs.
+bool runsAlways() { return true; }
+
+struct Candidate {
+  const Path* path;
+  bool (*processorRuns)();
+};
 
 // Widest first: the default is the first one the processor runs.
-const Path* const kPaths[] = {
+const Candidate kPaths[] = {
 #if defined(CORVANE_BATCH_AVX512)
-    &kAvx512Path,
+    {&kAvx512Path, runsAvx512},
 #endif
 #if defined(CORVANE_BATCH_AVX2)
-    &kAvx2Path,
+    {&kAvx2Path, runsAvx2},
 #endif
 #if defined(CORVANE_BATCH_NEON)
-    &kNeonPath,
+    {&kNeonPath, runsAlways},
 #endif
 #if defined(CORVANE_BATCH_SIMD128)
-    &kSimd128Path,
+    {&kSimd128Path, runsAlways},
 #endif
-    &kScalarPath,
+    {&kScalarPath, runsAlways},
 };
 
 // Asked for by name and missing: the scalar path computes, under a name that says so.
@@ -71,9 +75,9 @@ std::atomic<const Path*> chosen{nullptr};
 const Path* choose() {
   const char* asked = std::getenv("CORVANE_KERNEL");
   const bool named = asked != nullptr && *asked != '\0';
-  for (const Path* path : kPaths) {
-    if (named && std::strcmp(asked, path->name) != 0) continue;
-    if (processorRuns(path->name)) return path;
+  for (const Candidate& c : kPaths) {
+    if (named && std::strcmp(asked, c.path->name) != 0) continue;
+    if (c.processorRuns()) return c.path;
     if (named) break;
   }
   return &kUnavailable;
@@ -90,30 +94,17 @@ const Path& current() {
 
 }  // namespace
 
-const char* const kPathNames[] = {
-#if defined(CORVANE_BATCH_AVX512)
-    "avx512",
-#endif
-#if defined(CORVANE_BATCH_AVX2)
-    "avx2",
-#endif
-#if defined(CORVANE_BATCH_NEON)
-    "neon",
-#endif
-#if defined(CORVANE_BATCH_SIMD128)
-    "simd128",
-#endif
-    "scalar",
-    nullptr,
-};
+const char* builtPathName(std::size_t k) {
+  return k < sizeof kPaths / sizeof kPaths[0] ? kPaths[k].path->name : nullptr;
+}
 
 const Path& activePath() { return current(); }
 
 const char* activePathName() { return current().name; }
 
 const Path* pathNamed(const char* name) {
-  for (const Path* path : kPaths) {
-    if (std::strcmp(name, path->name) == 0) return processorRuns(name) ? path : nullptr;
+  for (const Candidate& c : kPaths) {
+    if (std::strcmp(name, c.path->name) == 0) return c.processorRuns() ? c.path : nullptr;
   }
   return nullptr;
 }

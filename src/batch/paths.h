@@ -67,8 +67,9 @@ const char* activePathName();
 // that run every path in one process.
 const Path* pathNamed(const char* name);
 
-// Every path this build has, whether or not this processor runs it, ending with a null name.
-extern const char* const kPathNames[];
+// The name of the k-th path this build has, widest first, whether or not this processor runs
+// it; null past the last.
+const char* builtPathName(std::size_t k);
 
 }  // namespace batch
 }  // namespace corvane

@@ -618,7 +618,9 @@ int main(int argc, char** argv) {
     entries.path = corvane::batch::pathNamed(name.c_str());
     if (!entries.path) {
       bool built = false;
-      for (const char* const* p = corvane::batch::kPathNames; *p; ++p) built = built || name == *p;
+      for (std::size_t k = 0; corvane::batch::builtPathName(k); ++k) {
+        built = built || name == corvane::batch::builtPathName(k);
+      }
       return notRun("path " + name + (built ? ": this processor lacks its instructions"
                                             : ": not in this build"));
     }
