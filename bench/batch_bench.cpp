@@ -91,19 +91,19 @@ CORVANE_NO_AUTOVECTORIZE std::uint64_t scalarFloor(const double* x, std::size_t 
   return folded;
 }
 
-#define CORVANE_VECTOR_FLOOR(NAME, TARGET, LANES)                                    \
-  TARGET std::uint64_t NAME(const double* x, std::size_t n) {                        \
-    typedef double Real __attribute__((vector_size(8 * LANES)));                     \
-    typedef std::uint64_t Bits __attribute__((vector_size(8 * LANES)));              \
-    Bits folded = {};                                                                \
-    for (std::size_t i = 0; i + LANES <= n; i += LANES) {                            \
-      Real v;                                                                        \
-      std::memcpy(&v, x + i, sizeof v);                                              \
+#define CORVANE_VECTOR_FLOOR(NAME, TARGET, LANES)                                        \
+  TARGET std::uint64_t NAME(const double* x, std::size_t n) {                            \
+    typedef double Real __attribute__((vector_size(8 * LANES)));                         \
+    typedef std::uint64_t Bits __attribute__((vector_size(8 * LANES)));                  \
+    Bits folded = {};                                                                    \
+    for (std::size_t i = 0; i + LANES <= n; i += LANES) {                                \
+      Real v;                                                                            \
+      std::memcpy(&v, x + i, sizeof v);                                                  \
       for (int d = 0; d < kVectorDivisions; ++d) folded ^= (Bits)(v / (3.0 + 0.37 * d)); \
-    }                                                                                \
-    std::uint64_t all = 0;                                                           \
-    for (int k = 0; k < LANES; ++k) all ^= folded[k];                                \
-    return all;                                                                      \
+    }                                                                                    \
+    std::uint64_t all = 0;                                                               \
+    for (int k = 0; k < LANES; ++k) all ^= folded[k];                                    \
+    return all;                                                                          \
   }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -160,15 +160,16 @@ void rowsPass(const batch::Path& path) {
 
 void columnsPass(const batch::Path& path) {
   Batch& b = mixedBatch();
-  sink += path.columns(b.inputs(), {b.resultPointers.data(), b.narrowObesity.data(), b.narrowStatus.data()},
-                       0, b.size());
+  sink += path.columns(b.inputs(),
+                       {b.resultPointers.data(), b.narrowObesity.data(), b.narrowStatus.data()}, 0,
+                       b.size());
 }
 
 void libraryRowsPass() {
   Batch& b = mixedBatch();
-  sink += corvane_compute_many(b.size(), b.weight.data(), b.height.data(), b.age.data(),
-                               b.adc.data(), b.sex.data(), 0, b.values.data(), b.obesity.data(),
-                               b.status.data());
+  sink +=
+      corvane_compute_many(b.size(), b.weight.data(), b.height.data(), b.age.data(), b.adc.data(),
+                           b.sex.data(), 0, b.values.data(), b.obesity.data(), b.status.data());
 }
 
 void libraryColumnsPass() {
@@ -188,11 +189,21 @@ struct Contender {
 
 void pass(const Contender& c) {
   switch (c.kind) {
-    case 0: rowsPass(*c.path); break;
-    case 1: columnsPass(*c.path); break;
-    case 2: sink += c.floor(mixedBatch().weight.data(), mixedBatch().size()); break;
-    case 3: libraryRowsPass(); break;
-    default: libraryColumnsPass(); break;
+    case 0:
+      rowsPass(*c.path);
+      break;
+    case 1:
+      columnsPass(*c.path);
+      break;
+    case 2:
+      sink += c.floor(mixedBatch().weight.data(), mixedBatch().size());
+      break;
+    case 3:
+      libraryRowsPass();
+      break;
+    default:
+      libraryColumnsPass();
+      break;
   }
 }
 
@@ -205,8 +216,9 @@ std::vector<Contender> contenders(const std::vector<PathPasses>& paths) {
   }
   list.push_back({std::string("library corvane_compute_many (") + corvane_internal_kernel() + ")",
                   nullptr, 3, nullptr});
-  list.push_back({std::string("library corvane_compute_columns (") + corvane_internal_kernel() + ")",
-                  nullptr, 4, nullptr});
+  list.push_back(
+      {std::string("library corvane_compute_columns (") + corvane_internal_kernel() + ")", nullptr,
+       4, nullptr});
   return list;
 }
 
@@ -280,8 +292,7 @@ int main(int argc, char** argv) {
   for (const Contender& c : list) {
     benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& state) {
       for (auto _ : state) pass(c);
-      state.SetItemsProcessed(state.iterations() *
-                              static_cast<std::int64_t>(mixedBatch().size()));
+      state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mixedBatch().size()));
     })->UseRealTime();
   }
   benchmark::RunSpecifiedBenchmarks();

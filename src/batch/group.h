@@ -82,16 +82,20 @@ inline void interleave(Whole& x, Whole& y) {
 #else
   if constexpr (kUnit == 1) {
     lo = __builtin_shufflevector(x, y, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    hi = __builtin_shufflevector(x, y, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    hi =
+        __builtin_shufflevector(x, y, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
   } else if constexpr (kUnit == 2) {
     lo = __builtin_shufflevector(x, y, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
-    hi = __builtin_shufflevector(x, y, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
+    hi =
+        __builtin_shufflevector(x, y, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
   } else if constexpr (kUnit == 4) {
     lo = __builtin_shufflevector(x, y, 0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
-    hi = __builtin_shufflevector(x, y, 8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+    hi =
+        __builtin_shufflevector(x, y, 8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
   } else {
     lo = __builtin_shufflevector(x, y, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-    hi = __builtin_shufflevector(x, y, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+    hi =
+        __builtin_shufflevector(x, y, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
   }
 #endif
   x = lo;
@@ -182,20 +186,22 @@ inline std::size_t computeBlock(const Inputs& in, std::size_t i, std::size_t gro
   return computed;
 }
 
-std::size_t groupRows(const Inputs& in, const RowOutputs& out, std::size_t begin,
-                      std::size_t end) {
+std::size_t groupRows(const Inputs& in, const RowOutputs& out, std::size_t begin, std::size_t end) {
   std::size_t computed = 0;
   std::size_t i = begin;
   while (end - i >= kLanes) {
-    const std::size_t groups = (end - i) / kLanes < kBlockGroups ? (end - i) / kLanes : kBlockGroups;
+    const std::size_t groups =
+        (end - i) / kLanes < kBlockGroups ? (end - i) / kLanes : kBlockGroups;
     Whole counts[kBlockGroups][kResultCount];
-    computed += computeBlock(in, i, groups, [&](std::size_t k, const Group& g, const ShownLanes& shown) {
-      const std::size_t at = i + k * kLanes;
-      const Whole keep = narrowMask(g.accepted);
-      for (std::size_t r = 0; r < kResultCount; ++r) counts[k][r] = truncateToWhole(shown.count[r]) & keep;
-      if (out.obesity) store(out.obesity + at, shown.obesityLevel & keep);
-      if (out.status) store(out.status + at, g.status);
-    });
+    computed +=
+        computeBlock(in, i, groups, [&](std::size_t k, const Group& g, const ShownLanes& shown) {
+          const std::size_t at = i + k * kLanes;
+          const Whole keep = narrowMask(g.accepted);
+          for (std::size_t r = 0; r < kResultCount; ++r)
+            counts[k][r] = truncateToWhole(shown.count[r]) & keep;
+          if (out.obesity) store(out.obesity + at, shown.obesityLevel & keep);
+          if (out.status) store(out.status + at, g.status);
+        });
     if (out.values) {
       for (std::size_t k = 0; k < groups; ++k) {
         storeRows(counts[k], out.values + (i + k * kLanes) * kResultCount);
@@ -212,23 +218,25 @@ std::size_t groupColumns(const Inputs& in, const ColumnOutputs& out, std::size_t
   std::size_t computed = 0;
   std::size_t i = begin;
   while (end - i >= kLanes) {
-    const std::size_t groups = (end - i) / kLanes < kBlockGroups ? (end - i) / kLanes : kBlockGroups;
-    computed += computeBlock(in, i, groups, [&](std::size_t k, const Group& g, const ShownLanes& shown) {
-      const std::size_t at = i + k * kLanes;
-      for (std::size_t r = 0; out.results && r < kResultCount; ++r) {
-        if (!out.results[r]) continue;
-        // Adding 0 makes a count of -0 the 0 that converting the integer gives.
-        Real value = shown.count[r] + 0.0;
-        // The division by 10 that Tenths::value() makes, for the counts of tenths.
-        if (kResults[r].scale != 1) value = value / kResults[r].scale;
-        store(out.results[r] + at, where(g.accepted, value, rejected));
-      }
-      if (out.obesity) {
-        const Whole level = narrowMask(g.accepted) ? shown.obesityLevel : splatWhole(-1);
-        store(out.obesity + at, __builtin_convertvector(level, Narrow));
-      }
-      if (out.status) store(out.status + at, __builtin_convertvector(g.status, Narrow));
-    });
+    const std::size_t groups =
+        (end - i) / kLanes < kBlockGroups ? (end - i) / kLanes : kBlockGroups;
+    computed +=
+        computeBlock(in, i, groups, [&](std::size_t k, const Group& g, const ShownLanes& shown) {
+          const std::size_t at = i + k * kLanes;
+          for (std::size_t r = 0; out.results && r < kResultCount; ++r) {
+            if (!out.results[r]) continue;
+            // Adding 0 makes a count of -0 the 0 that converting the integer gives.
+            Real value = shown.count[r] + 0.0;
+            // The division by 10 that Tenths::value() makes, for the counts of tenths.
+            if (kResults[r].scale != 1) value = value / kResults[r].scale;
+            store(out.results[r] + at, where(g.accepted, value, rejected));
+          }
+          if (out.obesity) {
+            const Whole level = narrowMask(g.accepted) ? shown.obesityLevel : splatWhole(-1);
+            store(out.obesity + at, __builtin_convertvector(level, Narrow));
+          }
+          if (out.status) store(out.status + at, __builtin_convertvector(g.status, Narrow));
+        });
     i += groups * kLanes;
   }
   return computed + scalarColumns(in, out, i, end);

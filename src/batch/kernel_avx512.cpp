@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// kernel_avx512.cpp - the batch paths in eight lanes of AVX-512 (x86-64).
+// kernel_avx512.cpp - the batch paths in AVX-512 (x86-64): sixteen rows a group, two vectors.
 #define CORVANE_BATCH_VECTOR_LANES 8
 #define CORVANE_BATCH_VECTORS 2
 #include "batch/group.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// kernel_neon.cpp - the batch paths in two lanes of NEON (aarch64).
+// kernel_neon.cpp - the batch paths in NEON (aarch64): groups of four rows, two vectors a value.
 #define CORVANE_BATCH_VECTOR_LANES 2
 #define CORVANE_BATCH_VECTORS 2
 #include "batch/group.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// kernel_simd128.cpp - the batch paths in two lanes of WebAssembly simd128.
+// kernel_simd128.cpp - the batch paths in WebAssembly simd128: four rows a group, two vectors.
 #define CORVANE_BATCH_VECTOR_LANES 2
 #define CORVANE_BATCH_VECTORS 2
 #include "batch/group.h"

@@ -81,8 +81,8 @@ inline VReal vTruncate(VReal x) {
 #if defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8 && !defined(__clang__)
   // As _mm512_roundscale_pd, without the _mm512_undefined_pd() that GCC 12 warns about.
   return (VReal)__builtin_ia32_rndscalepd_mask((__v8df)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC,
-                                                (__v8df)_mm512_setzero_pd(), -1,
-                                                _MM_FROUND_CUR_DIRECTION);
+                                               (__v8df)_mm512_setzero_pd(), -1,
+                                               _MM_FROUND_CUR_DIRECTION);
 #elif defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8
   return (VReal)_mm512_roundscale_pd((__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 #elif defined(__AVX__) && CORVANE_BATCH_VECTOR_LANES == 4
@@ -105,7 +105,7 @@ inline VReal vTruncate(VReal x) {
 inline VReal vRaiseTo(VReal x, VReal bound) {
 #if defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8 && !defined(__clang__)
   return (VReal)__builtin_ia32_maxpd512_mask((__v8df)bound, (__v8df)x, (__v8df)_mm512_setzero_pd(),
-                                           0xff, _MM_FROUND_CUR_DIRECTION);
+                                             0xff, _MM_FROUND_CUR_DIRECTION);
 #elif defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8
   return (VReal)_mm512_max_pd((__m512d)bound, (__m512d)x);
 #elif defined(__AVX__) && CORVANE_BATCH_VECTOR_LANES == 4
@@ -120,7 +120,7 @@ inline VReal vRaiseTo(VReal x, VReal bound) {
 inline VReal vLowerTo(VReal x, VReal bound) {
 #if defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8 && !defined(__clang__)
   return (VReal)__builtin_ia32_minpd512_mask((__v8df)bound, (__v8df)x, (__v8df)_mm512_setzero_pd(),
-                                           0xff, _MM_FROUND_CUR_DIRECTION);
+                                             0xff, _MM_FROUND_CUR_DIRECTION);
 #elif defined(__AVX512F__) && CORVANE_BATCH_VECTOR_LANES == 8
   return (VReal)_mm512_min_pd((__m512d)bound, (__m512d)x);
 #elif defined(__AVX__) && CORVANE_BATCH_VECTOR_LANES == 4
@@ -192,9 +192,9 @@ struct Mask {
   VMask lo, hi;
 };
 
-#define CORVANE_BATCH_ARITHMETIC(OP)                                                          \
-  inline Real operator OP(Real a, Real b) { return {a.lo OP b.lo, a.hi OP b.hi}; }            \
-  inline Real operator OP(Real a, double b) { return {a.lo OP b, a.hi OP b}; }                \
+#define CORVANE_BATCH_ARITHMETIC(OP)                                               \
+  inline Real operator OP(Real a, Real b) { return {a.lo OP b.lo, a.hi OP b.hi}; } \
+  inline Real operator OP(Real a, double b) { return {a.lo OP b, a.hi OP b}; }     \
   inline Real operator OP(double a, Real b) { return {a OP b.lo, a OP b.hi}; }
 CORVANE_BATCH_ARITHMETIC(+)
 CORVANE_BATCH_ARITHMETIC(-)
@@ -202,8 +202,8 @@ CORVANE_BATCH_ARITHMETIC(*)
 CORVANE_BATCH_ARITHMETIC(/)
 #undef CORVANE_BATCH_ARITHMETIC
 
-#define CORVANE_BATCH_COMPARISON(OP)                                                          \
-  inline Mask operator OP(Real a, Real b) { return {a.lo OP b.lo, a.hi OP b.hi}; }            \
+#define CORVANE_BATCH_COMPARISON(OP)                                               \
+  inline Mask operator OP(Real a, Real b) { return {a.lo OP b.lo, a.hi OP b.hi}; } \
   inline Mask operator OP(Real a, double b) { return {a.lo OP b, a.hi OP b}; }
 CORVANE_BATCH_COMPARISON(<)
 CORVANE_BATCH_COMPARISON(>)
@@ -250,8 +250,12 @@ inline Whole narrowMask(Mask m) {
 }
 
 inline Real where(Mask m, Real a, Real b) { return {m.lo ? a.lo : b.lo, m.hi ? a.hi : b.hi}; }
-inline Real raiseTo(Real x, Real bound) { return {vRaiseTo(x.lo, bound.lo), vRaiseTo(x.hi, bound.hi)}; }
-inline Real lowerTo(Real x, Real bound) { return {vLowerTo(x.lo, bound.lo), vLowerTo(x.hi, bound.hi)}; }
+inline Real raiseTo(Real x, Real bound) {
+  return {vRaiseTo(x.lo, bound.lo), vRaiseTo(x.hi, bound.hi)};
+}
+inline Real lowerTo(Real x, Real bound) {
+  return {vLowerTo(x.lo, bound.lo), vLowerTo(x.hi, bound.hi)};
+}
 
 inline std::size_t countSet(Mask m) {
   std::size_t n = 0;

@@ -155,8 +155,7 @@ inline Real fatPercent(const Body& b, Real bmi) {
   const Real impedanceTerm = 1000000 / divisor;
   common = common - impedanceTerm;
   const Mask younger = b.age < 15;
-  const Real ageTerm =
-      b.age * where(younger, pick(sex, 1.8, 0.485), pick(sex, 0.067, 0.046));
+  const Real ageTerm = b.age * where(younger, pick(sex, 1.8, 0.485), pick(sex, 0.067, 0.046));
   Real raw = where(younger, common - ageTerm, common + ageTerm);
   raw = raw + where(younger, pick(sex, 67.04, 49.1), pick(sex, 36.79, 41.5));
   raw = lowerTo(raw, 50);
@@ -322,8 +321,7 @@ inline Percentages percentages(const Body& b, const Formulas& f) {
   const Mask fromWater = b.age >= 5;
   Percentages p;
   p.subcutaneousFat = where(fromWater, subcutaneousFatPercent(f.fat, b.sex), splat(10));
-  p.protein =
-      where(fromWater, proteinPercent(f.fat, f.water, f.bone, b.weight, b.sex), splat(10));
+  p.protein = where(fromWater, proteinPercent(f.fat, f.water, f.bone, b.weight, b.sex), splat(10));
   p.fatShown = roundToTenth(f.fat);
   p.muscleShown = truncateToTenth(f.muscle);
   p.proteinShown = truncateToTenth(p.protein);

@@ -42,16 +42,14 @@ struct ColumnOutputs {
 struct Path {
   const char* name;
   std::size_t lanes;
-  std::size_t (*rows)(const Inputs& in, const RowOutputs& out, std::size_t begin,
-                      std::size_t end);
+  std::size_t (*rows)(const Inputs& in, const RowOutputs& out, std::size_t begin, std::size_t end);
   std::size_t (*columns)(const Inputs& in, const ColumnOutputs& out, std::size_t begin,
                          std::size_t end);
 };
 
 // The scalar model row by row, on every platform; also the vector paths' tails.
 extern const Path kScalarPath;
-std::size_t scalarRows(const Inputs& in, const RowOutputs& out, std::size_t begin,
-                       std::size_t end);
+std::size_t scalarRows(const Inputs& in, const RowOutputs& out, std::size_t begin, std::size_t end);
 std::size_t scalarColumns(const Inputs& in, const ColumnOutputs& out, std::size_t begin,
                           std::size_t end);
 

@@ -15,7 +15,8 @@ std::size_t scalarRows(const Inputs& in, const RowOutputs& out, std::size_t begi
                        std::size_t end) {
   std::size_t computed = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    const unsigned bits = rejectedInputs(in.weight[i], in.height[i], in.age[i], in.adc[i], in.sex[i]);
+    const unsigned bits =
+        rejectedInputs(in.weight[i], in.height[i], in.age[i], in.adc[i], in.sex[i]);
     std::int32_t* row = out.values ? out.values + i * kResultCount : nullptr;
     std::int32_t level = 0;
     if (bits == 0) {
@@ -37,7 +38,8 @@ std::size_t scalarColumns(const Inputs& in, const ColumnOutputs& out, std::size_
                           std::size_t end) {
   std::size_t computed = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    const unsigned bits = rejectedInputs(in.weight[i], in.height[i], in.age[i], in.adc[i], in.sex[i]);
+    const unsigned bits =
+        rejectedInputs(in.weight[i], in.height[i], in.age[i], in.adc[i], in.sex[i]);
     std::int32_t counts[kResultCount] = {};
     std::int32_t level = -1;
     if (bits == 0) {

@@ -69,8 +69,10 @@ int thin = 1;
 
 std::string inputsText(const Inputs& in) {
   char text[160];
-  std::snprintf(text, sizeof text, "weight %.17g (%a), height %" PRId32 ", age %" PRId32
-                ", adc %" PRId32 ", sex %" PRId32, in.weight, in.weight, in.height, in.age, in.adc, in.sex);
+  std::snprintf(text, sizeof text,
+                "weight %.17g (%a), height %" PRId32 ", age %" PRId32 ", adc %" PRId32
+                ", sex %" PRId32,
+                in.weight, in.weight, in.height, in.age, in.adc, in.sex);
   return text;
 }
 
@@ -236,22 +238,27 @@ std::vector<Inputs> rejectedKinds() {
   const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
   const std::int32_t highest = std::numeric_limits<std::int32_t>::max();
   return {
-      {0, 170, 30, 500, 1},        {-0.0, 170, 30, 500, 1},   {-1, 170, 30, 500, 2},
-      {nan, 170, 30, 500, 1},      {-nan, 170, 30, 500, 1},   {inf, 170, 30, 500, 2},
-      {-inf, 170, 30, 500, 1},     {nextUp(220, 1), 170, 30, 500, 1},
-      {1e300, 170, 30, 500, 2},    {70, 0, 30, 500, 1},       {70, 271, 30, 500, 2},
-      {70, lowest, 30, 500, 1},    {70, highest, 30, 500, 1}, {70, 170, 0, 500, 1},
-      {70, 170, 121, 500, 2},      {70, 170, lowest, 500, 1}, {70, 170, 30, 0, 1},
-      {70, 170, 30, 1001, 2},      {70, 170, 30, highest, 1}, {70, 170, 30, 500, 0},
-      {70, 170, 30, 500, 3},       {70, 170, 30, 500, -1},    {nan, 0, 0, 0, 0},
-      {-inf, lowest, highest, lowest, highest},
+      {0, 170, 30, 500, 1},      {-0.0, 170, 30, 500, 1},
+      {-1, 170, 30, 500, 2},     {nan, 170, 30, 500, 1},
+      {-nan, 170, 30, 500, 1},   {inf, 170, 30, 500, 2},
+      {-inf, 170, 30, 500, 1},   {nextUp(220, 1), 170, 30, 500, 1},
+      {1e300, 170, 30, 500, 2},  {70, 0, 30, 500, 1},
+      {70, 271, 30, 500, 2},     {70, lowest, 30, 500, 1},
+      {70, highest, 30, 500, 1}, {70, 170, 0, 500, 1},
+      {70, 170, 121, 500, 2},    {70, 170, lowest, 500, 1},
+      {70, 170, 30, 0, 1},       {70, 170, 30, 1001, 2},
+      {70, 170, 30, highest, 1}, {70, 170, 30, 500, 0},
+      {70, 170, 30, 500, 3},     {70, 170, 30, 500, -1},
+      {nan, 0, 0, 0, 0},         {-inf, lowest, highest, lowest, highest},
   };
 }
 
 void addRejected(HardSet& set) {
   const std::vector<Inputs> kinds = rejectedKinds();
-  const Inputs accepted[] = {{70, 175, 30, 500, 1}, {4.9e-324, 60, 3, 1000, 2},
-                             {220, 1, 120, 1, 1},  {48, 170, 30, 500, 2}};
+  const Inputs accepted[] = {{70, 175, 30, 500, 1},
+                             {4.9e-324, 60, 3, 1000, 2},
+                             {220, 1, 120, 1, 1},
+                             {48, 170, 30, 500, 2}};
   std::size_t k = 0;
   for (int lane = 0; lane < 16; ++lane) {
     for (const Inputs& bad : kinds) {
@@ -261,7 +268,8 @@ void addRejected(HardSet& set) {
       ++k;
     }
   }
-  for (int i = 0; i < 16 * 3; ++i) set.add("rejected", kinds[static_cast<std::size_t>(i) % kinds.size()]);
+  for (int i = 0; i < 16 * 3; ++i)
+    set.add("rejected", kinds[static_cast<std::size_t>(i) % kinds.size()]);
 }
 
 HardSet makeHardSet() {
@@ -350,18 +358,17 @@ void checkRows(const Entries& entries, const HardSet& set, Report& report) {
   const std::size_t n = rows.size();
   std::vector<std::int32_t> values(n * kResults), obesity(n);
   std::vector<unsigned> status(n);
-  const std::size_t computed = entries.rows(n, c.weight.data(), c.height.data(), c.age.data(),
-                                            c.adc.data(), c.sex.data(), values.data(),
-                                            obesity.data(), status.data());
+  const std::size_t computed =
+      entries.rows(n, c.weight.data(), c.height.data(), c.age.data(), c.adc.data(), c.sex.data(),
+                   values.data(), obesity.data(), status.data());
   std::vector<std::vector<double>> results(kResults, std::vector<double>(n));
   std::vector<double*> resultPointers;
   for (std::vector<double>& r : results) resultPointers.push_back(r.data());
   std::vector<std::int8_t> narrowObesity(n);
   std::vector<std::uint8_t> narrowStatus(n);
   const std::size_t computedColumns =
-      entries.columns(n, c.weight.data(), c.height.data(), c.age.data(), c.adc.data(),
-                      c.sex.data(), resultPointers.data(), narrowObesity.data(),
-                      narrowStatus.data());
+      entries.columns(n, c.weight.data(), c.height.data(), c.age.data(), c.adc.data(), c.sex.data(),
+                      resultPointers.data(), narrowObesity.data(), narrowStatus.data());
   std::size_t accepted = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Expected e = single(rows[i]);
@@ -373,8 +380,8 @@ void checkRows(const Entries& entries, const HardSet& set, Report& report) {
     report.row(sameRow, what, rows[i],
                "rows " + valuesText(got, obesity[i], status[i]) + ", single call " +
                    valuesText(e.values, e.obesity, e.status));
-    bool sameColumns = narrowStatus[i] == e.status &&
-                       narrowObesity[i] == (e.status == 0 ? e.obesity : -1);
+    bool sameColumns =
+        narrowStatus[i] == e.status && narrowObesity[i] == (e.status == 0 ? e.obesity : -1);
     std::string detail;
     for (int r = 0; r < kResults; ++r) {
       const double want =
@@ -389,8 +396,8 @@ void checkRows(const Entries& entries, const HardSet& set, Report& report) {
       }
     }
     report.row(sameColumns, what, rows[i],
-               "columns: " + detail + "obesity " + std::to_string(narrowObesity[i]) +
-                   " status " + std::to_string(narrowStatus[i]));
+               "columns: " + detail + "obesity " + std::to_string(narrowObesity[i]) + " status " +
+                   std::to_string(narrowStatus[i]));
   }
   report.row(computed == accepted && computedColumns == accepted, "computed rows",
              Inputs{0, 0, 0, 0, 0},
@@ -434,9 +441,11 @@ void checkShapes(const Entries& entries, const std::vector<Inputs>& rows, Report
       unsigned* statusAt = status.data() + kGuard + offset;
       const std::size_t computed = entries.rows(n, w, h, a, i32, s, valuesAt, obesityAt, statusAt);
 
-      std::vector<std::vector<double>> results(kResults, std::vector<double>(17 + 2 * kGuard + 8, -7.5));
+      std::vector<std::vector<double>> results(kResults,
+                                               std::vector<double>(17 + 2 * kGuard + 8, -7.5));
       double* resultAt[kResults];
-      for (int r = 0; r < kResults; ++r) resultAt[r] = results[static_cast<std::size_t>(r)].data() + kGuard + offset;
+      for (int r = 0; r < kResults; ++r)
+        resultAt[r] = results[static_cast<std::size_t>(r)].data() + kGuard + offset;
       resultAt[CORVANE_BMR] = nullptr;  // a result left out
       std::vector<std::int8_t> narrowObesity(17 + 2 * kGuard + 8, 99);
       std::vector<std::uint8_t> narrowStatus(17 + 2 * kGuard + 8, 99);
@@ -466,7 +475,8 @@ void checkShapes(const Entries& entries, const std::vector<Inputs>& rows, Report
         if (k >= start && k < stop) continue;
         same = same && obesity[k] == kUntouched && status[k] == 0xa5a5a5a5u &&
                narrowObesity[k] == 99 && narrowStatus[k] == 99;
-        for (int r = 0; r < kResults; ++r) same = same && results[static_cast<std::size_t>(r)][k] == -7.5;
+        for (int r = 0; r < kResults; ++r)
+          same = same && results[static_cast<std::size_t>(r)][k] == -7.5;
       }
       for (std::size_t k = 0; k < values.size(); ++k) {
         const std::size_t at = k - kGuard * kResults - offset;
@@ -486,10 +496,10 @@ void checkShapes(const Entries& entries, const std::vector<Inputs>& rows, Report
   for (int mask = 0; mask < 8; ++mask) {
     std::vector<std::int32_t> values(n * kResults), obesity(n);
     std::vector<unsigned> status(n);
-    const std::size_t computed = entries.rows(
-        n, c.weight.data(), c.height.data(), c.age.data(), c.adc.data(), c.sex.data(),
-        mask & 1 ? values.data() : nullptr, mask & 2 ? obesity.data() : nullptr,
-        mask & 4 ? status.data() : nullptr);
+    const std::size_t computed =
+        entries.rows(n, c.weight.data(), c.height.data(), c.age.data(), c.adc.data(), c.sex.data(),
+                     mask & 1 ? values.data() : nullptr, mask & 2 ? obesity.data() : nullptr,
+                     mask & 4 ? status.data() : nullptr);
     std::vector<std::int8_t> narrowObesity(n);
     std::vector<std::uint8_t> narrowStatus(n);
     std::vector<double> bmi(n);
@@ -509,7 +519,9 @@ void checkShapes(const Entries& entries, const std::vector<Inputs>& rows, Report
                sameBits(bmi[i], e.status == 0 ? shown(CORVANE_BMI, e.values[CORVANE_BMI])
                                               : std::numeric_limits<double>::quiet_NaN());
       }
-      if (mask & 2) same = same && obesity[i] == e.obesity && narrowObesity[i] == (e.status == 0 ? e.obesity : -1);
+      if (mask & 2)
+        same =
+            same && obesity[i] == e.obesity && narrowObesity[i] == (e.status == 0 ? e.obesity : -1);
       if (mask & 4) same = same && status[i] == e.status && narrowStatus[i] == e.status;
     }
     report.row(same && computed == accepted && computedColumns == accepted, "null outputs",
@@ -549,12 +561,12 @@ void checkFrozen(const Entries& entries, const std::string& dir, Report& report)
     digests[std::atoi(line.substr(0, blank).c_str())] = line.substr(blank + 1);
   }
   if (digests.size() != static_cast<std::size_t>(corvane::test::kFrozenBlocks)) {
-    report.row(false, "frozen table", Inputs{0, 0, 0, 0, 0},
-               "no frozen_digests.txt in " + dir);
+    report.row(false, "frozen table", Inputs{0, 0, 0, 0, 0}, "no frozen_digests.txt in " + dir);
     return;
   }
   std::vector<Inputs> rows;
-  for (int i = 0; i < corvane::test::kFrozenRecords; ++i) rows.push_back(corvane::test::frozenInputs(i));
+  for (int i = 0; i < corvane::test::kFrozenRecords; ++i)
+    rows.push_back(corvane::test::frozenInputs(i));
   const Columns c(rows);
   std::vector<std::int32_t> values(rows.size() * kResults), obesity(rows.size());
   entries.rows(rows.size(), c.weight.data(), c.height.data(), c.age.data(), c.adc.data(),
@@ -568,10 +580,10 @@ void checkFrozen(const Entries& entries, const std::string& dir, Report& report)
                                   hash);
     }
     const std::string digest = corvane::test::hex64(hash);
-    report.row(digest == digests[block], "frozen table",
-               rows[static_cast<std::size_t>(block * corvane::test::kFrozenBlockSize)],
-               "block " + std::to_string(block) + ": digest " + digest + ", frozen " +
-                   digests[block]);
+    report.row(
+        digest == digests[block], "frozen table",
+        rows[static_cast<std::size_t>(block * corvane::test::kFrozenBlockSize)],
+        "block " + std::to_string(block) + ": digest " + digest + ", frozen " + digests[block]);
   }
 }
 
@@ -621,8 +633,8 @@ int main(int argc, char** argv) {
       for (std::size_t k = 0; corvane::batch::builtPathName(k); ++k) {
         built = built || name == corvane::batch::builtPathName(k);
       }
-      return notRun("path " + name + (built ? ": this processor lacks its instructions"
-                                            : ": not in this build"));
+      return notRun("path " + name +
+                    (built ? ": this processor lacks its instructions" : ": not in this build"));
     }
   } else if (mode == "--library") {
     // "default": the widest path this processor runs, as this program's own copy of the choice
@@ -663,7 +675,8 @@ int main(int argc, char** argv) {
   }
   std::printf("), %zu checks failed; lengths, offsets and null outputs: %zu of %zu failed",
               hard.failed, shapes.failed, shapes.checked);
-  if (!frozen.empty()) std::printf("; frozen table: %zu of %zu blocks differ", table.failed, table.checked);
+  if (!frozen.empty())
+    std::printf("; frozen table: %zu of %zu blocks differ", table.failed, table.checked);
   std::printf("\n");
 
   if (mode == "--mutant") {
