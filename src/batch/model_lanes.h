@@ -275,6 +275,10 @@ struct ShownLanes {
 // groups (one group's whole chain fills its window before the first results are known). The
 // fixed values of the young bands are chosen where the scalar model skips a formula.
 
+// Each stage is inlined into the loop over a block's groups: a call would spill every vector
+// register and clear the upper halves (vzeroupper) once a group.
+#define CORVANE_BATCH_STAGE inline __attribute__((always_inline))
+
 // The height in metres and the bmi.
 struct BodyIndex {
   Real metres;
@@ -282,7 +286,7 @@ struct BodyIndex {
   Real bmiValue;
 };
 
-inline BodyIndex bodyIndex(const Body& b) {
+CORVANE_BATCH_STAGE BodyIndex bodyIndex(const Body& b) {
   BodyIndex x;
   x.metres = heightMetres(b.height);
   x.bmi = bodyMassIndex(b.weight, x.metres);
@@ -295,7 +299,7 @@ struct Formulas {
   Real bone, muscle, water, fat, visceral, rate, age;
 };
 
-inline Formulas formulas(const Body& b, const BodyIndex& x) {
+CORVANE_BATCH_STAGE Formulas formulas(const Body& b, const BodyIndex& x) {
   const Mask fromBone = b.age >= 10;  // bone, muscle and fat
   const Mask fromWater = b.age >= 5;  // water, subcutaneous fat, protein, visceral fat, rate
   const Mask fromBodyAge = b.age >= 18;
@@ -317,7 +321,7 @@ struct Percentages {
   Real difference, deviation;
 };
 
-inline Percentages percentages(const Body& b, const Formulas& f) {
+CORVANE_BATCH_STAGE Percentages percentages(const Body& b, const Formulas& f) {
   const Mask fromWater = b.age >= 5;
   Percentages p;
   p.subcutaneousFat = where(fromWater, subcutaneousFatPercent(f.fat, b.sex), splat(10));
@@ -339,8 +343,8 @@ inline Percentages percentages(const Body& b, const Formulas& f) {
 }
 
 // The last masses, and every value reduced.
-inline ShownLanes shownValues(const Body& b, const BodyIndex& x, const Formulas& f,
-                              const Percentages& p) {
+CORVANE_BATCH_STAGE ShownLanes shownValues(const Body& b, const BodyIndex& x, const Formulas& f,
+                                           const Percentages& p) {
   const Real lean = b.weight - p.fatMass.value();
   ShownLanes shown;
   shown.count[0] = x.bmi.count;
