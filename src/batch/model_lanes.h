@@ -13,6 +13,7 @@
 #define CORVANE_BATCH_MODEL_LANES_H
 
 #include "batch/lanes.h"
+#include "model/age_bands.h"
 
 namespace corvane {
 namespace batch {
@@ -273,7 +274,8 @@ struct ShownLanes {
 // evaluateShownValues, lane by lane, in four stages that a batch runs over several groups
 // in turn: each stage's chain of operations is a fraction as long, so the processor overlaps the
 // groups (one group's whole chain fills its window before the first results are known). The
-// fixed values of the young bands are chosen where the scalar model skips a formula.
+// fixed values of the young bands (model/age_bands.h) are chosen where the scalar model skips
+// a formula.
 
 // Each stage is inlined into the loop over a block's groups: a call would spill every vector
 // register and clear the upper halves (vzeroupper) once a group.
@@ -300,16 +302,16 @@ struct Formulas {
 };
 
 CORVANE_BATCH_STAGE Formulas formulas(const Body& b, const BodyIndex& x) {
-  const Mask fromBone = b.age >= 10;  // bone, muscle and fat
-  const Mask fromWater = b.age >= 5;  // water, subcutaneous fat, protein, visceral fat, rate
-  const Mask fromBodyAge = b.age >= 18;
+  const Mask fromBone = b.age >= fixed::boneFrom;
+  const Mask fromWater = b.age >= fixed::waterFrom;
+  const Mask fromBodyAge = b.age >= fixed::bodyAgeFrom;
   Formulas f;
-  f.bone = where(fromBone, boneMass(b, x.metres), splat(1));
-  f.muscle = where(fromBone, musclePercent(b, x.metres), splat(5));
-  f.water = where(fromWater, waterPercent(b, x.bmiValue), splat(60));
-  f.fat = where(fromBone, fatPercent(b, x.bmiValue), splat(5));
-  f.visceral = where(fromWater, visceralFatLevel(b, x.metres), splat(1));
-  f.rate = where(fromWater, basalMetabolicRate(b, x.metres), splat(0));
+  f.bone = where(fromBone, boneMass(b, x.metres), splat(fixed::bone));
+  f.muscle = where(fromBone, musclePercent(b, x.metres), splat(fixed::muscle));
+  f.water = where(fromWater, waterPercent(b, x.bmiValue), splat(fixed::water));
+  f.fat = where(fromBone, fatPercent(b, x.bmiValue), splat(fixed::fat));
+  f.visceral = where(fromWater, visceralFatLevel(b, x.metres), splat(fixed::visceralFat));
+  f.rate = where(fromWater, basalMetabolicRate(b, x.metres), splat(fixed::metabolicRate));
   f.age = where(fromBodyAge, bodyAge(x.bmiValue, b), b.age);
   return f;
 }
@@ -322,10 +324,12 @@ struct Percentages {
 };
 
 CORVANE_BATCH_STAGE Percentages percentages(const Body& b, const Formulas& f) {
-  const Mask fromWater = b.age >= 5;
+  const Mask fromWater = b.age >= fixed::waterFrom;
   Percentages p;
-  p.subcutaneousFat = where(fromWater, subcutaneousFatPercent(f.fat, b.sex), splat(10));
-  p.protein = where(fromWater, proteinPercent(f.fat, f.water, f.bone, b.weight, b.sex), splat(10));
+  p.subcutaneousFat =
+      where(fromWater, subcutaneousFatPercent(f.fat, b.sex), splat(fixed::subcutaneousFat));
+  p.protein = where(fromWater, proteinPercent(f.fat, f.water, f.bone, b.weight, b.sex),
+                    splat(fixed::protein));
   p.fatShown = roundToTenth(f.fat);
   p.muscleShown = truncateToTenth(f.muscle);
   p.proteinShown = truncateToTenth(p.protein);
