@@ -36,44 +36,10 @@
 #endif
 
 #include "baseline.h"
+#include "mixed_set.h"
 
 namespace corvane::bench {
 namespace {
-
-struct Inputs {
-  double weight;
-  std::int32_t height, age, adc, sex;
-};
-
-// Measurements of people as a fleet of scales sees them: mostly adults, some children.
-std::vector<Inputs> makeMixedSet() {
-  std::mt19937_64 random(20261222);
-  std::uniform_int_distribution<int> sexes(1, 2), adultAges(18, 90), childAges(3, 17);
-  std::bernoulli_distribution child(0.15);
-  std::normal_distribution<double> spread(0, 1);
-  std::vector<Inputs> set;
-  for (int i = 0; i < 4096; ++i) {
-    Inputs in{};
-    in.sex = sexes(random);
-    const bool young = child(random);
-    in.age = young ? childAges(random) : adultAges(random);
-    double height = young ? 85 + 5.5 * in.age : (in.sex == 1 ? 176 : 163);
-    height += 7 * spread(random);
-    in.height = std::clamp(static_cast<std::int32_t>(std::lround(height)), 80, 210);
-    const double bmi = std::clamp((young ? 17 : 25) + 4 * spread(random), 12.0, 45.0);
-    const double metres = in.height / 100.0;
-    in.weight = std::clamp(std::round(bmi * metres * metres * 10) / 10, 8.0, 220.0);
-    in.adc =
-        std::clamp(static_cast<std::int32_t>(std::lround(500 + 60 * spread(random))), 300, 800);
-    set.push_back(in);
-  }
-  return set;
-}
-
-const std::vector<Inputs>& mixedSet() {
-  static const std::vector<Inputs> set = makeMixedSet();
-  return set;
-}
 
 // One typical person per age band (the fixed values under 5 and under 10, the first and second
 // formula variants, the adult body age), by age.

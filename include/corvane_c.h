@@ -8,8 +8,9 @@
  * The contract
  * - Exact: IEEE double arithmetic, one rounding per operation, identical on every supported
  *   platform, compiler and flag set.
- * - corvane_compute and corvane_compute_many never allocate, never write to a stream, never
- *   throw or abort, keep no state, and are safe from any number of threads at once.
+ * - corvane_compute, corvane_compute_many and corvane_compute_columns never allocate, never
+ *   write to a stream, never throw or abort, keep no state, and are safe from any number of
+ *   threads at once.
  * - Texts: fixed texts are the "%f" form of a whole number of tenths ("17.700000"); their
  *   decimal separator is that of the calling thread's numeric locale (flags 0), as in the C++
  *   record, or "." whatever the locale (CORVANE_POINT). A locale's separator is read once per
@@ -149,6 +150,26 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_many(size_t n, const double*
                                                          const int32_t* adc, const int32_t* sex,
                                                          unsigned flags, int32_t* values,
                                                          int32_t* obesity_level, unsigned* status);
+
+/* n measurements from columns into columns of numbers, for hosts of arrays (NumPy, typed
+ * arrays): no texts, no transposition. Reads weight[i] .. sex[i] as corvane_compute_many does.
+ * results holds CORVANE_RESULT_COUNT pointers, in the order of enum corvane_result, each NULL
+ * (that result is not written) or to n doubles; results itself may be NULL. results[r][i] is
+ * result r of row i as the number it shows: its count of tenths divided by 10 (an IEEE
+ * division, so 17.7 is the double nearest to 17.7, the number a host reads from its text) or
+ * the whole number itself (corvane_result_scale), and NaN when row i is rejected.
+ * obesity_level[i] is 0 to 4, or -1 for a rejected row; status[i] holds the status bits of
+ * corvane_compute (they all fit in 8 bits). Any output pointer may be NULL; flags are as for
+ * corvane_compute_many. Returns the number of rows computed, that is, of rows whose status is
+ * 0. Same guarantees as corvane_compute_many: exact, no allocation, safe from any number of
+ * threads. */
+CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_columns(size_t n, const double* weight,
+                                                            const int32_t* height,
+                                                            const int32_t* age, const int32_t* adc,
+                                                            const int32_t* sex, unsigned flags,
+                                                            double* const* results,
+                                                            int8_t* obesity_level,
+                                                            uint8_t* status);
 
 /* The text of one value of a result, as in corvane_record.text: value is a count of tenths
  * or a whole number, as in corvane_record.value. Writes the text and its NUL into buffer and

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "batch/paths.h"
 #include "corvane_version.h"
 #include "model/body_composition.h"
 #include "model/fields.h"
@@ -154,23 +155,27 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_many(size_t n, const double*
                                                          unsigned flags, int32_t* values,
                                                          int32_t* obesity_level, unsigned* status) {
   (void)flags;  // no texts, so no separator
-  std::size_t computed = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned bits = rejectedInputs(weight[i], height[i], age[i], adc[i], sex[i]);
-    std::int32_t* row = values ? values + i * kResultCount : nullptr;
-    std::int32_t level = 0;
-    if (bits == 0) {
-      const ShownValues shown = evaluateShownValues(weight[i], height[i], age[i], adc[i], sex[i]);
-      if (row) shownCounts(shown, row);
-      level = shown.obesityLevel;
-      ++computed;
-    } else if (row) {
-      std::memset(row, 0, kResultCount * sizeof *row);
-    }
-    if (obesity_level) obesity_level[i] = level;
-    if (status) status[i] = bits;
-  }
-  return computed;
+  if (n == 0) return 0;
+  return batch::activePath().rows({weight, height, age, adc, sex},
+                                  {values, obesity_level, status}, 0, n);
+}
+
+CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_columns(size_t n, const double* weight,
+                                                            const int32_t* height,
+                                                            const int32_t* age, const int32_t* adc,
+                                                            const int32_t* sex, unsigned flags,
+                                                            double* const* results,
+                                                            int8_t* obesity_level,
+                                                            uint8_t* status) {
+  (void)flags;
+  if (n == 0) return 0;
+  return batch::activePath().columns({weight, height, age, adc, sex},
+                                     {results, obesity_level, status}, 0, n);
+}
+
+// Not declared in corvane_c.h: which batch path this process uses, for tests and benchmarks.
+CORVANE_C_API const char* CORVANE_C_CALL corvane_internal_kernel(void) {
+  return batch::activePathName();
 }
 
 CORVANE_C_API size_t CORVANE_C_CALL corvane_format(enum corvane_result result, int32_t value,
