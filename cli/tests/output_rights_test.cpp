@@ -58,11 +58,29 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode = 0
   ::chmod(path.c_str(), mode);
 }
 
+// The tool and its C library copied where another user may run them: the build tree may lie
+// in a folder only its owner can enter (a private temporary folder, a home).
+std::string toolOthersMayRun() {
+  static const std::string folder = [] {
+    const std::string dir = openFolder("tool");
+    const std::string library = CORVANE_C_LIBRARY;
+    const std::string soname = "libcorvane_c.so.1";
+    const std::string copy = "cp '" + std::string(CORVANE_TOOL) + "' '" + dir + "/corvane' && cp '" +
+                             library + "' '" + dir + "/" + soname + "' && chmod 0755 '" + dir +
+                             "/corvane' '" + dir + "/" + soname + "'";
+    if (std::system(copy.c_str()) != 0) throw std::runtime_error("cannot copy the tool: " + copy);
+    return dir;
+  }();
+  return folder;
+}
+
 // The tool run as another user, its arguments unchanged.
 RunResult corvaneAs(uid_t uid, std::vector<std::string> args) {
+  const std::string tool = toolOthersMayRun();
   std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
                                       "--regid=" + std::to_string(uid), "--clear-groups",
-                                      CORVANE_TOOL};
+                                      "/usr/bin/env", "LD_LIBRARY_PATH=" + tool,
+                                      tool + "/corvane"};
   command.insert(command.end(), args.begin(), args.end());
   return run(command);
 }
