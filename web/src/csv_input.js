@@ -158,7 +158,14 @@ function openInput(bytes) {
     const { layout } = tryLayout(reader);
     if (layout) return { reader, layout, delimiter, decimalComma: delimiter === ";", encoding };
   }
-  let { problem } = tryLayout(new CsvReader(withLineFeeds(text, ","), ","));
+  // The problem as the delimiter that splits the first line most sees it, as the tool has it.
+  const line = text.slice(0, text.search(/[\r\n]|$/));
+  let likely = ",", most = 0;
+  for (const candidate of TOOL_DELIMITERS) {
+    const count = line.split(candidate).length - 1;
+    if (count > most) { most = count; likely = candidate; }
+  }
+  let { problem } = tryLayout(new CsvReader(withLineFeeds(text, likely), likely));
   if (problem.includes("lacks")) problem += "; tried the delimiters , ; tab and |";
   throw new ToolError(problem);
 }
