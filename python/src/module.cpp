@@ -356,7 +356,6 @@ struct Mask {
 struct Output {
   char* data;  // nullptr: not written
   bool integer;
-  double scale;
 };
 
 void checkLength(const py::array& a, const char* name, std::size_t rows) {
@@ -405,9 +404,9 @@ Output output(const py::object& o, int result, std::size_t rows) {
   const char* name = corvane_result_name(r);
   if (!o.is_none() && scale == 1 &&
       py::isinstance<py::array_t<std::int64_t>>(py::reinterpret_borrow<py::array>(o))) {
-    return Output{reinterpret_cast<char*>(outputArray<std::int64_t>(o, name, rows)), true, scale};
+    return Output{reinterpret_cast<char*>(outputArray<std::int64_t>(o, name, rows)), true};
   }
-  return Output{reinterpret_cast<char*>(outputArray<double>(o, name, rows)), false, scale};
+  return Output{reinterpret_cast<char*>(outputArray<double>(o, name, rows)), false};
 }
 
 template <typename T>
@@ -489,16 +488,6 @@ void toInt32(const Column& c, std::size_t begin, std::size_t count, std::int32_t
   });
 }
 
-// Counts of tenths to the shown values, n / 10 as the library's reduction ends: division, not
-// a product with 0.1, which would differ in the last bit. Wider vectors divide more rows per
-// instruction with the same correctly rounded quotients, so x86-64 gets an AVX2 clone.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void divideCounts(const std::int32_t* counts, double divisor, double* out, std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k) out[k] = counts[k] / divisor;
-}
-
 struct Job {
   Column in[kInputs];
   Mask rejected[kInputs];
@@ -510,68 +499,102 @@ struct Job {
   std::atomic<bool> stop{false};
 };
 
-// Rows in chunks small enough that the converted inputs and the library's values stay in
-// the first-level cache between the passes.
+// The column's rows from `first` as the library reads them, in place, when it holds T natively
+// and contiguously (numpy's arrays of that dtype are), else nullptr.
+template <typename T>
+const T* inPlace(const Column& c, std::size_t first) {
+  const bool same = c.kind == (std::is_floating_point_v<T> ? 'f' : 'i') && c.size == sizeof(T);
+  if (!same || c.stride != static_cast<std::ptrdiff_t>(sizeof(T)) ||
+      reinterpret_cast<std::uintptr_t>(c.data) % alignof(T) != 0) {
+    return nullptr;
+  }
+  return reinterpret_cast<const T*>(c.data) + first;
+}
+
+// Rows in chunks small enough that inputs converted here stay in the first-level cache until
+// the library reads them; a block whose inputs the library reads in place, with nothing for
+// the package to reject, is one call.
 constexpr std::size_t kChunk = 256;
 
 void computeRows(const Job& job, std::size_t begin, std::size_t end) {
   double weight[kChunk];
   std::int32_t integer[4][kChunk];
   unsigned bad[kChunk];
-  std::int32_t values[kChunk * kResults];
-  std::int32_t obesity[kChunk];
-  unsigned status[kChunk];
-  std::int32_t counts[kChunk];
+  std::uint8_t status[kChunk];
+  double whole[kResults][kChunk];  // the int64 results' values, as the library gives them
   static constexpr unsigned kBits[kInputs] = {CORVANE_BAD_WEIGHT, CORVANE_BAD_HEIGHT,
                                               CORVANE_BAD_AGE, CORVANE_BAD_ADC, CORVANE_BAD_SEX};
-  for (std::size_t first = begin; first < end; first += kChunk) {
-    const std::size_t count = end - first < kChunk ? end - first : kChunk;
-    std::memset(bad, 0, sizeof bad);
-    toDouble(job.in[0], first, count, weight);
-    for (int i = 0; i < 4; ++i) toInt32(job.in[i + 1], first, count, integer[i], bad, kBits[i + 1]);
+  bool direct = inPlace<double>(job.in[0], 0) != nullptr;
+  for (int i = 0; i < 4; ++i) direct = direct && inPlace<std::int32_t>(job.in[i + 1], 0);
+  for (int i = 0; i < kInputs; ++i) direct = direct && job.rejected[i].data == nullptr;
+  for (int r = 0; r < kResults; ++r) direct = direct && !job.result[r].integer;
+  const std::size_t chunk = direct ? end - begin : kChunk;
+
+  for (std::size_t first = begin; first < end; first += chunk) {
+    const std::size_t count = std::min(end - first, chunk);
+    // Inputs: in place, or converted with the package's own rejections in bad.
+    bool checked = false;
+    const double* w = inPlace<double>(job.in[0], first);
+    if (w == nullptr) {
+      toDouble(job.in[0], first, count, weight);
+      w = weight;
+    }
+    const std::int32_t* ints[4];
+    for (int i = 0; i < 4; ++i) {
+      ints[i] = inPlace<std::int32_t>(job.in[i + 1], first);
+      if (ints[i] != nullptr) continue;
+      if (!checked) std::memset(bad, 0, count * sizeof bad[0]);
+      checked = true;
+      toInt32(job.in[i + 1], first, count, integer[i], bad, kBits[i + 1]);
+      ints[i] = integer[i];
+    }
     for (int i = 0; i < kInputs; ++i) {
       const Mask& m = job.rejected[i];
       if (m.data == nullptr) continue;
+      if (!checked) std::memset(bad, 0, count * sizeof bad[0]);
+      checked = true;
       for (std::size_t k = 0; k < count; ++k) {
         if (m.data[static_cast<std::ptrdiff_t>(first + k) * m.stride] != 0) bad[k] |= kBits[i];
       }
     }
-    corvane_compute_many(count, weight, integer[0], integer[1], integer[2], integer[3],
-                         CORVANE_POINT, values, obesity, status);
-    std::size_t rejected = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-      status[k] |= bad[k];
-      rejected += status[k] != 0;
-    }
+
+    // The float64 results straight into their arrays, the int64 ones through `whole`.
+    double* results[kResults];
     for (int r = 0; r < kResults; ++r) {
       const Output& out = job.result[r];
-      if (out.data == nullptr) continue;
+      results[r] = out.data == nullptr ? nullptr
+                   : out.integer       ? whole[r]
+                                       : reinterpret_cast<double*>(out.data) + first;
+    }
+    std::int8_t* obesity = job.obesity != nullptr ? job.obesity + first : nullptr;
+    // A direct block has no rejection of the package's to add and no int64 result to blank,
+    // so it needs no status of its own.
+    std::uint8_t* rowStatus = job.status != nullptr ? job.status + first
+                              : direct              ? nullptr
+                                                    : status;
+    corvane_compute_columns(count, w, ints[0], ints[1], ints[2], ints[3], CORVANE_POINT,
+                            results, obesity, rowStatus);
+
+    // Rows the package rejects: the status bits of their inputs, no values.
+    if (checked) {
       for (std::size_t k = 0; k < count; ++k) {
-        counts[k] = values[k * kResults + static_cast<std::size_t>(r)];
-      }
-      if (out.integer) {
-        std::int64_t* column = reinterpret_cast<std::int64_t*>(out.data) + first;
-        for (std::size_t k = 0; k < count; ++k) column[k] = status[k] != 0 ? 0 : counts[k];
-        continue;
-      }
-      double* column = reinterpret_cast<double*>(out.data) + first;
-      if (out.scale == 1) {
-        for (std::size_t k = 0; k < count; ++k) column[k] = counts[k];
-      } else {
-        divideCounts(counts, out.scale, column, count);
-      }
-      if (rejected != 0) {
-        for (std::size_t k = 0; k < count; ++k) {
-          if (status[k] != 0) column[k] = std::numeric_limits<double>::quiet_NaN();
+        if (bad[k] == 0) continue;
+        rowStatus[k] = static_cast<std::uint8_t>(rowStatus[k] | bad[k]);
+        if (obesity != nullptr) obesity[k] = -1;
+        for (double* column : results) {
+          if (column != nullptr) column[k] = std::numeric_limits<double>::quiet_NaN();
         }
       }
     }
-    for (std::size_t k = 0; k < count; ++k) {
-      if (job.obesity) {
-        job.obesity[first + k] =
-            status[k] != 0 ? std::int8_t{-1} : static_cast<std::int8_t>(obesity[k]);
+
+    // int64 results: whole numbers, 0 in rejected rows.
+    for (int r = 0; r < kResults; ++r) {
+      const Output& out = job.result[r];
+      if (out.data == nullptr || !out.integer) continue;
+      std::int64_t* column = reinterpret_cast<std::int64_t*>(out.data) + first;
+      for (std::size_t k = 0; k < count; ++k) {
+        column[k] = rowStatus[k] != 0 ? 0 : static_cast<std::int64_t>(whole[r][k]);
       }
-      if (job.status) job.status[first + k] = static_cast<std::uint8_t>(status[k]);
     }
   }
 }
