@@ -6,7 +6,8 @@ corvane.compute over the same rows, measured in turns in one run.
 
 compute_many runs with threads=1. Each round times compute_many over ROWS rows (float64
 weights, int64 integers, as pandas reads them), the loop over a slice of the same rows, then
-compute_many with int32 integers; the medians of the rounds are shown. The rates are per
+compute_many with int32 integers, into fresh arrays and then into the arrays of an earlier call
+through out= (whose pages are already mapped); the medians of the rounds are shown. The rates are per
 second of the process's CPU time, which on a shared machine leaves out the time other
 processes take the core; beside them, the rate in user time only (the kernel's share is
 mostly the zeroing of the fresh pages of the result arrays) and the wall-clock rate.
@@ -57,11 +58,13 @@ def main() -> None:
         for row in loop_rows:
             corvane.compute(*row)
 
-    samples = {"many": [], "loop": [], "many32": []}
+    reused = corvane.compute_many(*rows32)
+    samples = {"many": [], "loop": [], "many32": [], "out32": []}
     for _ in range(args.rounds):
         samples["many"].append(timed(lambda: corvane.compute_many(*rows)))
         samples["loop"].append(timed(loop))
         samples["many32"].append(timed(lambda: corvane.compute_many(*rows32)))
+        samples["out32"].append(timed(lambda: corvane.compute_many(*rows32, out=reused)))
 
     def rate(key: str, count: int, which: int) -> float:
         return count / statistics.median(s[which] for s in samples[key])
@@ -70,6 +73,7 @@ def main() -> None:
           f"(of user time; of wall-clock time)")
     for label, key, count in (("compute_many, int64 columns", "many", args.rows),
                               ("compute_many, int32 columns", "many32", args.rows),
+                              ("compute_many, int32 columns, out=", "out32", args.rows),
                               ("Python loop calling compute", "loop", args.loop_rows)):
         rates = [f"{rate(key, count, i) / 1e6:.3f} M" for i in range(3)]
         print(f"{label}: {rates[0]:>9} ({rates[1]}; {rates[2]})")
