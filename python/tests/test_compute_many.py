@@ -22,6 +22,27 @@ def test_equal_to_compute_row_by_row(seeded, threads):
     assert_same(corvane.compute_many(*rows, threads=threads), expected)
 
 
+def unaligned(column):
+    # The same values one byte past an aligned buffer's start.
+    buffer = np.zeros(column.nbytes + 1, np.uint8)
+    array = np.ndarray(column.shape, column.dtype, buffer, 1)
+    array[:] = column
+    return array
+
+
+# The library reads float64 weights and int32 integers in place, blocks of them in one call;
+# other layouts it gets converted. Rows an int32 cannot hold are replaced by rejected ones.
+@pytest.mark.parametrize("layout", ["in place", "unaligned", "out="])
+def test_columns_the_library_reads_in_place(seeded, layout):
+    (weight, *whole), _ = seeded
+    fits = [np.where((c >= -(2**31)) & (c < 2**31) & (np.trunc(c) == c), c, 0) for c in whole]
+    rows = [weight] + [c.astype(np.int32) for c in fits]
+    if layout == "unaligned":
+        rows = [unaligned(c) for c in rows]
+    out = corvane.compute_many(*seeded_rows(len(weight), seed=3)) if layout == "out=" else None
+    assert_same(corvane.compute_many(*rows, out=out), expected_by_compute(*rows))
+
+
 def test_more_threads_than_rows():
     rows = seeded_rows(300, seed=7)
     assert_same(corvane.compute_many(*rows, threads=64), expected_by_compute(*rows))
