@@ -102,12 +102,11 @@ int runCheck(const CheckOptions& options) {
         summary[rep.field].add(comparison);
         if (comparison.kind == Comparison::equal) continue;
         if (comparison.kind == Comparison::notANumber) {
-          report.add({recordLine, fieldName(rep.field), std::string(value), library, "",
-                      "not a number", ""});
+          report.add({recordLine, fieldName(rep.field), value, library, "", "not a number", ""});
           continue;
         }
         const bool within = comparison.kind == Comparison::withinTolerance;
-        report.add({recordLine, fieldName(rep.field), std::string(value), library,
+        report.add({recordLine, fieldName(rep.field), value, library,
                     shortestText(comparison.difference), within ? "within tolerance" : "differs",
                     ""});
       }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comparison.h"
@@ -17,7 +18,7 @@ namespace corvane::cli {
 struct Finding {
   std::uint64_t line;
   std::string field;
-  std::string reported;
+  std::string_view reported;  // the cell, which may be long: no copy
   std::string library;
   std::string difference;  // "" when not a number
   const char* status;      // differs, within tolerance, not a number, rejected, invalid

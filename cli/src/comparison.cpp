@@ -84,7 +84,19 @@ void FieldSummary::add(const Comparison& comparison) {
     case Comparison::differs:
       break;
   }
-  if (compareMagnitude(comparison.difference, largest) > 0) largest = comparison.difference;
+  if (compareMagnitude(comparison.difference, largest) > 0) {
+    // Kept to what it is shown with, and some: a field's largest difference from a 16 MiB
+    // cell held for the rest of the run, once per field, would hold 16 MiB each.
+    constexpr std::size_t kKept = 40;
+    const Decimal& d = comparison.difference;
+    largest.negative = d.negative;
+    largest.digits.assign(d.digits, 0, kKept);
+    largest.exponent = d.exponent + static_cast<long>(d.digits.size() - largest.digits.size());
+    while (largest.digits.back() == '0') {
+      largest.digits.pop_back();
+      ++largest.exponent;
+    }
+  }
 }
 
 }  // namespace corvane::cli

@@ -213,7 +213,15 @@ bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-D"; }
 
-void prepareProcess() { ::signal(SIGXFSZ, SIG_IGN); }
+void prepareProcess() {
+  ::signal(SIGXFSZ, SIG_IGN);
+#if defined(__GLIBC__)
+  // glibc raises its mmap threshold each time a large block is freed, after which the buffers
+  // of huge records come from the heap and the threads' arenas and stay there when freed:
+  // thirty records of 10 MiB held 400 MB at 15 jobs. A fixed threshold gives them back.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
 
 std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -225,14 +233,5 @@ unsigned processorCount() {
 }
 
 std::uint64_t processId() { return static_cast<std::uint64_t>(::getpid()); }
-
-void returnFreedMemory() {
-#if defined(__GLIBC__)
-  // glibc raises its mmap threshold each time a large block is freed, after which the buffers
-  // of huge records come from the threads' arenas and stay there when freed: thirty records
-  // of 10 MiB held 400 MB at 15 jobs. A fixed threshold gives them back at once.
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
-#endif
-}
 
 }  // namespace corvane::cli::platform

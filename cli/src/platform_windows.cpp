@@ -212,6 +212,4 @@ unsigned processorCount() {
 
 std::uint64_t processId() { return static_cast<std::uint64_t>(_getpid()); }
 
-void returnFreedMemory() {}
-
 }  // namespace corvane::cli::platform
