@@ -165,7 +165,6 @@ bool tryLayout(const Record& header, const ColumnMap& columns, Layout& layout,
 // The header record of data, parsed with delimiter; data itself is left as it is.
 bool headerOf(std::string data, char delimiter, const ColumnMap& columns, Layout& layout,
               std::string& problem) {
-  skipByteOrderMark(data);
   Record header;
   char* p = data.data();
   char* end = p + data.size();
@@ -193,7 +192,6 @@ Layout layoutFromHeader(const Record& header, const ColumnMap& columns) {
 
 Layout readHeader(std::string& data, std::uint64_t& lines, char delimiter,
                   const ColumnMap& columns) {
-  skipByteOrderMark(data);
   Record header;
   char* p = data.data();
   char* end = p + data.size();
@@ -219,6 +217,7 @@ Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& 
       throw Failure{exit_status::data,
                     "line " + std::to_string(firstLine) + ": the header is longer than 16 MiB"};
     }
+    // One byte order mark, once: a second one is the header's first character.
     if (atStart) skipByteOrderMark(first);
     atStart = false;
   } while (onlyBlankLines(first));
