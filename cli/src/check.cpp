@@ -66,7 +66,7 @@ int runCheck(const CheckOptions& options) {
     if (reader.oversized()) {
       ++rows;
       ++notComputed;
-      report.add({line, "", "", "", "", "invalid", "a record longer than 16 MiB, skipped"});
+      report.add({line, "", "", "", "", finding::invalid, "a record longer than 16 MiB, skipped"});
       continue;
     }
     char* p = data.data();
@@ -88,7 +88,8 @@ int runCheck(const CheckOptions& options) {
       if (outcome.status != Outcome::ok) {
         ++notComputed;
         report.add({recordLine, "", "", "", "",
-                    outcome.status == Outcome::rejected ? "rejected" : "invalid", outcome.detail});
+                    outcome.status == Outcome::rejected ? finding::rejected : finding::invalid,
+                    outcome.detail});
         continue;
       }
       const corvane_record& r = outcome.record;
@@ -102,13 +103,14 @@ int runCheck(const CheckOptions& options) {
         summary[rep.field].add(comparison);
         if (comparison.kind == Comparison::equal) continue;
         if (comparison.kind == Comparison::notANumber) {
-          report.add({recordLine, fieldName(rep.field), value, library, "", "not a number", ""});
+          report.add(
+              {recordLine, fieldName(rep.field), value, library, "", finding::notANumber, ""});
           continue;
         }
         const bool within = comparison.kind == Comparison::withinTolerance;
         report.add({recordLine, fieldName(rep.field), value, library,
-                    shortestText(comparison.difference), within ? "within tolerance" : "differs",
-                    ""});
+                    shortestText(comparison.difference),
+                    within ? finding::withinTolerance : finding::differs, ""});
       }
     }
   } while (reader.next(data, line));

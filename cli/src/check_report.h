@@ -14,6 +14,15 @@
 
 namespace corvane::cli {
 
+// What a finding's status says.
+namespace finding {
+constexpr const char* differs = "differs";
+constexpr const char* withinTolerance = "within tolerance";
+constexpr const char* notANumber = "not a number";
+constexpr const char* rejected = "rejected";
+constexpr const char* invalid = "invalid";
+}  // namespace finding
+
 // One difference, or a row that cannot be computed (field empty, detail set).
 struct Finding {
   std::uint64_t line;

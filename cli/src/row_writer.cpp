@@ -10,12 +10,6 @@
 #include "results.h"
 
 namespace corvane::cli {
-namespace {
-
-constexpr std::string_view kStatusNames[] = {"ok", "rejected", "invalid"};
-
-}  // namespace
-
 char* putNumber(char* out, std::int32_t value, bool tenths) {
   if (!tenths) return std::to_chars(out, out + 16, value).ptr;
   const std::uint32_t magnitude =

@@ -34,6 +34,9 @@ struct RowFields {
   bool plain = true;
 };
 
+// A row's status as the status column writes it, by Outcome::Status.
+constexpr std::string_view kStatusNames[] = {"ok", "rejected", "invalid"};
+
 // Said in a JSON row's detail when a field's bytes were not UTF-8.
 constexpr std::string_view kReplacedNote = "bytes that are not UTF-8 replaced by U+FFFD";
 
