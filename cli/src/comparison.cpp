@@ -53,8 +53,19 @@ Comparison compare(std::string_view reported, std::string_view library, const Nu
   std::string_view reportedPointed;
   Decimal reportedValue, libraryValue;
   parseDecimal(libraryPointed, libraryValue);
-  if (!inPointNotation(reported, forms.mark, buffer, reportedPointed) ||
-      !parseDecimal(reportedPointed, reportedValue)) {
+  bool readable = inPointNotation(reported, forms.mark, buffer, reportedPointed);
+  // A device may show the library's own text in that locale (17٫700000 under ps_AF): its
+  // separator reads as the point too.
+  std::string localeBuffer;
+  if (readable && forms.librarySeparator != ".") {
+    const std::size_t at = reportedPointed.find(forms.librarySeparator);
+    if (at != std::string_view::npos) {
+      localeBuffer.assign(reportedPointed);
+      localeBuffer.replace(at, forms.librarySeparator.size(), ".");
+      reportedPointed = localeBuffer;
+    }
+  }
+  if (!readable || !parseDecimal(reportedPointed, reportedValue)) {
     comparison.kind = Comparison::notANumber;
     return comparison;
   }

@@ -3,6 +3,7 @@
 // points, thousands groupings, and the separators of the library's texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -105,6 +106,37 @@ TEST(NumberNotation, CheckReadsTheFilesMark) {
   EXPECT_NE(r.out.find("fatPercent              2         1         0         1 "),
             std::string::npos)
       << r.out;
+}
+
+// A device that shows the library's texts in the locale's numeric form: check reads the
+// separator that locale writes (17٫700000 under ps_AF).
+TEST(NumberNotation, CheckReadsTheLocalesSeparator) {
+  struct Case {
+    const char* locale;
+    std::string reported;
+  } cases[] = {
+      {"ps_AF.UTF-8",
+       "17\xd9\xab"
+       "700000"},
+      {"ps_AF.UTF-8",
+       "17\xd9\xab"
+       "7"},
+      {"ps_AF.UTF-8", "17.7"},
+      {"de_DE.UTF-8", "17,700000"},
+      {"de_DE.UTF-8", "17.7"},
+  };
+  for (const Case& c : cases) {
+    const std::string path =
+        writeTemp("locale-check.csv",
+                  "weight,height,age,adc,sex,fatPercent\n70,175,30,500,1,\"" + c.reported + "\"\n");
+    const RunResult r = corvane({"--locale", c.locale, "check", path});
+    if (r.status == 64 && r.err.find("no such locale") != std::string::npos) {
+      if (std::getenv("CI")) FAIL() << c.locale << " missing (ci/deps.sh generates it)";
+      GTEST_SKIP() << c.locale << " missing";
+    }
+    EXPECT_EQ(r.status, 0) << c.locale << " " << c.reported << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find("everything matches"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace
