@@ -33,7 +33,8 @@ void Report::add(const Finding& f) {
                std::string(f.status) + ": " + printable(f.detail)});
     } else {
       std::string difference = f.difference.empty() ? f.status : f.difference;
-      if (std::string_view(f.status) == finding::withinTolerance) difference += " (within tolerance)";
+      if (std::string_view(f.status) == finding::withinTolerance)
+        difference += " (within tolerance)";
       // A table is no place for a cell of 16 MiB: it is shown cut, as messages quote cells.
       columns({std::to_string(f.line), f.field, printable(shortened(f.reported)), f.library,
                difference});

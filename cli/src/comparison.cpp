@@ -57,11 +57,12 @@ Comparison compare(std::string_view reported, std::string_view library, const Nu
   // A device may show the library's own text in that locale (17٫700000 under ps_AF): its
   // separator reads as the point too.
   std::string localeBuffer;
-  if (readable && forms.librarySeparator != ".") {
-    const std::size_t at = reportedPointed.find(forms.librarySeparator);
+  for (const std::string* separator : {&forms.librarySeparator, &forms.librarySeparatorUtf8}) {
+    if (!readable || *separator == "." || !localeBuffer.empty()) continue;
+    const std::size_t at = reportedPointed.find(*separator);
     if (at != std::string_view::npos) {
       localeBuffer.assign(reportedPointed);
-      localeBuffer.replace(at, forms.librarySeparator.size(), ".");
+      localeBuffer.replace(at, separator->size(), ".");
       reportedPointed = localeBuffer;
     }
   }

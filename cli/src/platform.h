@@ -72,6 +72,10 @@ class SignalsHeld {
   alignas(16) unsigned char saved_[256];
 };
 
+// bytes, in the charset of the numeric locale in effect (ps_AF.ISIRI-3342 writes its decimal
+// separator as the byte 0xAE), in UTF-8; "" when they cannot be converted.
+std::string numericLocaleToUtf8(const std::string& bytes);
+
 bool isTerminal(int fd);
 // The keys that end input typed at a terminal: "Ctrl-D", or "Ctrl-Z and Enter" on Windows.
 const char* endOfInputKeys();
