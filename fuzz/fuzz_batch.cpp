@@ -2,13 +2,15 @@
 // fuzz_batch.cpp - libFuzzer target: the tool's CSV reader and its batch path on any bytes.
 //
 // Input: two bytes of settings, then the file. The first byte sets the reader's block size
-// and its records per chunk; the second the delimiter, the encoding, the output format and
-// the number of jobs. The target aborts when
+// and its records per chunk; the second the delimiter, the encoding, the output format, the
+// results as numbers and the number of jobs. The target aborts when
 // - the records read in small chunks differ from those of one whole-buffer read (fields,
 //   quoting errors, blank lines, line numbers);
 // - batch writes another number of rows than the input has records after its header, a CSV
 //   row with another number of fields than its header, or a line of JSON Lines that does not
-//   parse (the parser also refuses bytes that are not UTF-8).
+//   parse (the parser also refuses bytes that are not UTF-8) or breaks its schema
+//   (docs/schemas);
+// - check's report of the same file, as JSON, does not parse or breaks its schema.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "commands.h"
 #include "csv.h"
 #include "exit_status.h"
+#include "json_schema.h"
 
 namespace {
 
@@ -57,9 +60,8 @@ int memoryFile(const std::string& bytes) {
 }
 
 // Every record of the input, as ChunkReader and parseRecord read it.
-std::vector<Parsed> readAll(const std::string& bytes, std::size_t blockSize,
-                            std::size_t maxRecords, Encoding encoding, char delimiter,
-                            bool& startsWithMark) {
+std::vector<Parsed> readAll(const std::string& bytes, std::size_t blockSize, std::size_t maxRecords,
+                            Encoding encoding, char delimiter, bool& startsWithMark) {
   const int fd = memoryFile(bytes);
   ChunkReader reader(fd, blockSize, maxRecords, encoding);
   reader.setDelimiter(delimiter);
@@ -91,6 +93,50 @@ std::vector<Parsed> readAll(const std::string& bytes, std::size_t blockSize,
 }
 
 std::string outputFolder;
+
+nlohmann::json schemaFile(const char* name) {
+  std::FILE* file = std::fopen((std::string(CORVANE_SCHEMAS) + "/" + name).c_str(), "rb");
+  if (!file) fail("cannot read a schema of docs/schemas");
+  std::string text;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return nlohmann::json::parse(text);
+}
+
+// check's report of the file, as JSON: "" when it ended before writing one (no reported
+// column, no header).
+std::string checkReport(const std::string& path, const char* delimiter, const char* encoding) {
+  CheckOptions options;
+  options.input = path;
+  options.format = "json";
+  options.in.delimiter = delimiter;
+  options.in.encodingName = encoding;
+  const std::string report = outputFolder + "/check.json";
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int file = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (saved < 0 || file < 0 || dup2(file, 1) < 0) fail("cannot redirect standard output");
+  close(file);
+  bool ran = true;
+  try {
+    runCheck(options);
+  } catch (const Failure& failure) {
+    ran = failure.status != exit_status::data && failure.status != exit_status::usage;
+  }
+  dup2(saved, 1);
+  close(saved);
+  std::string out;
+  if (FILE* in = std::fopen(report.c_str(), "rb")) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) out.append(buffer, n);
+    std::fclose(in);
+  }
+  unlink(report.c_str());
+  return ran ? out : "";
+}
 
 void removeOutputFolder() {
   unlink((outputFolder + "/out").c_str());
@@ -134,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   static const char* const encodingNames[] = {"utf-8", "latin1", "utf-16", "utf-8"};
   const unsigned d = form & 3, e = (form >> 2) & 3;
   const bool json = (form >> 4) & 1;
-  const unsigned jobs = 1 + ((form >> 5) % 3);
+  const bool numbers = (form >> 5) & 1;
+  const unsigned jobs = 1 + ((form >> 6) % 3);
 
   bool markChunked = false, markWhole = false;
   const std::vector<Parsed> chunked =
@@ -152,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   options.in.delimiter = delimiterNames[d];
   options.in.encodingName = encodingNames[e];
   options.jobs = jobs;
+  options.numbers = numbers;
   options.quiet = true;
   unlink(options.output.c_str());
   bool ran = true;
@@ -159,6 +207,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     runBatch(options);
   } catch (const Failure&) {
     ran = false;  // no usable header: nothing to check
+  }
+  // check reads the same file; whatever it writes as JSON follows its schema.
+  static corvane::fuzz::SchemaCheck checkSchema(schemaFile("check.schema.json"));
+  const std::string report = checkReport(options.input, delimiterNames[d], encodingNames[e]);
+  if (!report.empty()) {
+    if (!nlohmann::json::accept(report)) fail("check's JSON report does not parse");
+    const std::string broken = checkSchema.check(nlohmann::json::parse(report));
+    if (!broken.empty()) {
+      std::fprintf(stderr, "fuzz_batch: check's report breaks its schema: %s\n", broken.c_str());
+      std::abort();
+    }
   }
   close(inputFd);
   if (!ran) return 0;
@@ -179,8 +238,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::size_t rows = records == 0 ? 0 : records - 1;
   if (json) {
     const std::vector<std::string> lines = linesOf(out);
+    static corvane::fuzz::SchemaCheck texts(schemaFile("batch.schema.json"));
+    static corvane::fuzz::SchemaCheck values(schemaFile("batch-numbers.schema.json"));
     for (const std::string& line : lines) {
       if (!nlohmann::json::accept(line)) fail("a line of JSON Lines is not valid JSON");
+      const std::string broken = (numbers ? values : texts).check(nlohmann::json::parse(line));
+      if (!broken.empty()) {
+        std::fprintf(stderr, "fuzz_batch: a row breaks its schema: %s\n%s\n", broken.c_str(),
+                     line.c_str());
+        std::abort();
+      }
     }
     // A byte order mark before a quote makes the header's first field quoted once removed,
     // which can change the records; the count holds for every other input.

@@ -3,12 +3,13 @@
 # The corvane tool beyond its CTest tests: a large batch streamed from a pipe into a pipe,
 # with its peak memory measured (it must stay bounded whatever the input size), --jobs 1
 # against all cores on that stream, the output digest of a million-row file at every --jobs
-# (label `slow`), and the install rules of the tool and its man page.
+# and the peak memory of inputs at the limits (label `slow`), and the install rules of the
+# tool and its man page.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target corvane corvane_cli_digest_test
+cmake --build --preset release --target corvane corvane_cli_digest_test corvane_cli_memory_test
 ctest --test-dir build/release --label-regex slow --output-on-failure --no-tests=error
 tool=build/release/cli/corvane
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-cli.XXXXXX")

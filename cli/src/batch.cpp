@@ -40,10 +40,7 @@ constexpr std::size_t kPoolBudget = 40u << 20;
 
 struct BatchPiece : Piece {
   RowsChunk chunk;
-};
-
-struct BatchScratch : Scratch {
-  ChunkRows rows;
+  ChunkRows rows;  // the chunk's rows between reading and writing, room kept for the next
 };
 
 // The pipeline's stages for batch: records read by the chunk reader, rows computed, written
@@ -61,7 +58,6 @@ class BatchStages : public Stages {
         strict_(strict) {}
 
   std::unique_ptr<Piece> makePiece() override { return std::make_unique<BatchPiece>(); }
-  std::unique_ptr<Scratch> makeScratch() override { return std::make_unique<BatchScratch>(); }
 
   bool read(Piece& piece) override {
     RowsChunk& chunk = static_cast<BatchPiece&>(piece).chunk;
@@ -72,9 +68,10 @@ class BatchStages : public Stages {
     return true;
   }
 
-  void work(Piece& piece, Scratch& scratch) override {
-    processChunk(layout_, rowInput_, rowWriter_, strict_, static_cast<BatchPiece&>(piece).chunk,
-                 static_cast<BatchScratch&>(scratch).rows);
+  void work(Piece& piece) override {
+    BatchPiece& batch = static_cast<BatchPiece&>(piece);
+    processChunk(layout_, rowInput_, rowWriter_, strict_, batch.chunk, batch.rows);
+    batch.rows.trim();
   }
 
   void write(Piece& piece) override {
@@ -82,9 +79,10 @@ class BatchStages : public Stages {
     output_.write(chunk.output.view());
     total_.add(chunk.counts);
     bytesDone_ += chunk.input.size();
-    // A chunk far larger than most (a huge record) gives its memory back.
+    // A chunk larger than most (a huge record) gives its memory back: the pool keeps only
+    // what a usual chunk needs.
     if (chunk.input.capacity() > 4 * kBlockSize) std::string().swap(chunk.input);
-    chunk.output.trim(4 * kChunkOutput);
+    chunk.output.trim(2 * kChunkOutput);
     progress_.update(total_.rows, bytesDone_);
     if (!chunk.stopMessage.empty()) {
       throw Failure{exit_status::data, chunk.stopMessage + " (--strict)"};
@@ -123,7 +121,6 @@ void reportRenamed(const OutputColumns& columns) {
 
 int runBatch(const BatchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
-  platform::returnFreedMemory();
   const InputForm inputForm = options.in.form(false);  // a bad --column before any file is touched
   InputFile input(options.input);
   refuseOutputOverInput(options.output, input.fd());
@@ -157,7 +154,8 @@ int runBatch(const BatchOptions& options) {
   PipelineLimits limits;
   limits.jobs = options.jobs;
   // Two chunks per thread: one being computed, one done and waiting for its turn to be
-  // written, so threads seldom wait for a free chunk.
+  // written, so threads seldom wait for a free chunk. The budget bounds how many hold rows at
+  // once, and pieces are taken last freed first, so few more than those ever keep any room.
   limits.pieces = 2 * static_cast<std::size_t>(options.jobs);
   limits.budget = kPoolBudget;
   try {

@@ -66,7 +66,7 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
 
     // The usual row: well formed, five numbers in range. No message is built for it.
     Measurement m;
-    if (record.error.empty() && record.fields.size() == layout.names.size() && pointable &&
+    if (record.error.empty() && record.fieldCount() == layout.names.size() && pointable &&
         readyForLibrary(texts, m)) {
       row.computed = rows.addComputed(m);
       rows.fields.insert(rows.fields.end(), record.fields.begin(), record.fields.end());

@@ -49,8 +49,8 @@ struct RowsChunk {
 };
 
 // A chunk's rows between reading and writing. The rows in range are computed together, by
-// one call of corvane_compute_many over their columns; a thread keeps one of these for every
-// chunk it works on, so the vectors keep their room.
+// one call of corvane_compute_many over their columns; each piece of the pipeline keeps one,
+// so the vectors keep their room.
 struct ChunkRows {
   struct Row {
     std::size_t firstField;  // in fields
@@ -88,6 +88,13 @@ struct ChunkRows {
     age.clear();
     adc.clear();
     sex.clear();
+  }
+
+  // Gives back the room of a chunk of wide rows, which each of many threads would otherwise
+  // keep: a usual chunk's fields fit in what stays.
+  void trim() {
+    constexpr std::size_t kKeptFields = 16384;
+    if (fields.capacity() > kKeptFields) std::vector<std::string_view>().swap(fields);
   }
 
   Slow& nextSlow() {

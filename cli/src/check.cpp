@@ -56,6 +56,7 @@ int runCheck(const CheckOptions& options) {
 
   NumberForms forms;
   forms.librarySeparator = libraryDecimalSeparator();
+  forms.librarySeparatorUtf8 = libraryDecimalSeparatorUtf8();
   forms.mark = decimalComma ? DecimalMark::comma : DecimalMark::point;
   std::vector<FieldSummary> summary(kComparedFields);
   std::uint64_t rows = 0;
@@ -66,7 +67,7 @@ int runCheck(const CheckOptions& options) {
     if (reader.oversized()) {
       ++rows;
       ++notComputed;
-      report.add({line, "", "", "", "", "invalid", "a record longer than 16 MiB, skipped"});
+      report.add({line, "", "", "", "", finding::invalid, "a record longer than 16 MiB, skipped"});
       continue;
     }
     char* p = data.data();
@@ -88,7 +89,8 @@ int runCheck(const CheckOptions& options) {
       if (outcome.status != Outcome::ok) {
         ++notComputed;
         report.add({recordLine, "", "", "", "",
-                    outcome.status == Outcome::rejected ? "rejected" : "invalid", outcome.detail});
+                    outcome.status == Outcome::rejected ? finding::rejected : finding::invalid,
+                    outcome.detail});
         continue;
       }
       const corvane_record& r = outcome.record;
@@ -98,18 +100,20 @@ int runCheck(const CheckOptions& options) {
         if (value.empty()) continue;  // not reported for this row
         const std::string library = rep.field == kObesity ? std::to_string(r.obesity_level)
                                                           : std::string(r.text[rep.field]);
+        // Shown in UTF-8, as every output is.
+        const std::string shown =
+            inUtf8(library, forms.librarySeparator, forms.librarySeparatorUtf8);
         const Comparison comparison = compare(value, library, forms, tolerances[rep.field]);
         summary[rep.field].add(comparison);
         if (comparison.kind == Comparison::equal) continue;
         if (comparison.kind == Comparison::notANumber) {
-          report.add({recordLine, fieldName(rep.field), std::string(value), library, "",
-                      "not a number", ""});
+          report.add({recordLine, fieldName(rep.field), value, shown, "", finding::notANumber, ""});
           continue;
         }
         const bool within = comparison.kind == Comparison::withinTolerance;
-        report.add({recordLine, fieldName(rep.field), std::string(value), library,
-                    shortestText(comparison.difference), within ? "within tolerance" : "differs",
-                    ""});
+        report.add({recordLine, fieldName(rep.field), value, shown,
+                    shortestText(comparison.difference),
+                    within ? finding::withinTolerance : finding::differs, ""});
       }
     }
   } while (reader.next(data, line));

@@ -33,13 +33,17 @@ void Report::add(const Finding& f) {
                std::string(f.status) + ": " + printable(f.detail)});
     } else {
       std::string difference = f.difference.empty() ? f.status : f.difference;
-      if (std::string_view(f.status) == "within tolerance") difference += " (within tolerance)";
-      columns({std::to_string(f.line), f.field, printable(f.reported), f.library, difference});
+      if (std::string_view(f.status) == finding::withinTolerance)
+        difference += " (within tolerance)";
+      // A table is no place for a cell of 16 MiB: it is shown cut, as messages quote cells.
+      columns({std::to_string(f.line), f.field, printable(shortened(f.reported)), f.library,
+               difference});
     }
   } else if (format_ == "csv") {
-    const std::string cells[] = {std::to_string(f.line), f.field,  f.reported, f.library,
-                                 f.difference,           f.status, f.detail};
-    for (const std::string& cell : cells) {
+    const std::string line = std::to_string(f.line);
+    const std::string_view cells[] = {line,         f.field,  f.reported, f.library,
+                                      f.difference, f.status, f.detail};
+    for (const std::string_view cell : cells) {
       appendCsvField(out_, cell);
       out_ += ',';
     }
@@ -47,7 +51,8 @@ void Report::add(const Finding& f) {
   } else {
     // Bytes that are not UTF-8 become U+FFFD rather than invalid JSON; a difference is the
     // number it is written as, of any size.
-    JsonObject item;
+    out_ += first_ ? "\n" : ",\n";
+    JsonObject item(out_);
     item.number("line", static_cast<unsigned long long>(f.line));
     if (!f.field.empty()) {
       item.string("field", f.field).string("reported", f.reported).string("library", f.library);
@@ -59,8 +64,7 @@ void Report::add(const Finding& f) {
     }
     item.string("status", f.status);
     if (!f.detail.empty()) item.string("detail", f.detail);
-    out_ += first_ ? "\n" : ",\n";
-    out_ += item.text();
+    item.close();
     first_ = false;
   }
   if (out_.size() > (1u << 16)) {
@@ -96,15 +100,15 @@ void Report::finish(const std::vector<Reported>& reported, const std::vector<Fie
               std::to_string(s.withinTolerance) + "," + std::to_string(s.notANumber) + "," +
               largest + "\n";
     } else {
-      JsonObject item;
+      out_ += first ? "\n" : ",\n";
+      JsonObject item(out_);
       item.string("field", fieldName(rep.field))
           .number("compared", static_cast<unsigned long long>(s.compared))
           .number("equal", static_cast<unsigned long long>(s.equal))
           .number("withinTolerance", static_cast<unsigned long long>(s.withinTolerance))
           .number("notANumber", static_cast<unsigned long long>(s.notANumber))
-          .number("largestDifference", largest);
-      out_ += first ? "\n" : ",\n";
-      out_ += item.text();
+          .number("largestDifference", largest)
+          .close();
       first = false;
     }
   }

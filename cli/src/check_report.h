@@ -7,17 +7,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comparison.h"
 
 namespace corvane::cli {
 
+// What a finding's status says.
+namespace finding {
+constexpr const char* differs = "differs";
+constexpr const char* withinTolerance = "within tolerance";
+constexpr const char* notANumber = "not a number";
+constexpr const char* rejected = "rejected";
+constexpr const char* invalid = "invalid";
+}  // namespace finding
+
 // One difference, or a row that cannot be computed (field empty, detail set).
 struct Finding {
   std::uint64_t line;
   std::string field;
-  std::string reported;
+  std::string_view reported;  // the cell, which may be long: no copy
   std::string library;
   std::string difference;  // "" when not a number
   const char* status;      // differs, within tolerance, not a number, rejected, invalid

@@ -53,8 +53,20 @@ Comparison compare(std::string_view reported, std::string_view library, const Nu
   std::string_view reportedPointed;
   Decimal reportedValue, libraryValue;
   parseDecimal(libraryPointed, libraryValue);
-  if (!inPointNotation(reported, forms.mark, buffer, reportedPointed) ||
-      !parseDecimal(reportedPointed, reportedValue)) {
+  bool readable = inPointNotation(reported, forms.mark, buffer, reportedPointed);
+  // A device may show the library's own text in that locale (17٫700000 under ps_AF): its
+  // separator reads as the point too.
+  std::string localeBuffer;
+  for (const std::string* separator : {&forms.librarySeparator, &forms.librarySeparatorUtf8}) {
+    if (!readable || *separator == "." || !localeBuffer.empty()) continue;
+    const std::size_t at = reportedPointed.find(*separator);
+    if (at != std::string_view::npos) {
+      localeBuffer.assign(reportedPointed);
+      localeBuffer.replace(at, separator->size(), ".");
+      reportedPointed = localeBuffer;
+    }
+  }
+  if (!readable || !parseDecimal(reportedPointed, reportedValue)) {
     comparison.kind = Comparison::notANumber;
     return comparison;
   }
@@ -84,7 +96,19 @@ void FieldSummary::add(const Comparison& comparison) {
     case Comparison::differs:
       break;
   }
-  if (compareMagnitude(comparison.difference, largest) > 0) largest = comparison.difference;
+  if (compareMagnitude(comparison.difference, largest) > 0) {
+    // Kept to what it is shown with, and some: a field's largest difference from a 16 MiB
+    // cell held for the rest of the run, once per field, would hold 16 MiB each.
+    constexpr std::size_t kKept = 40;
+    const Decimal& d = comparison.difference;
+    largest.negative = d.negative;
+    largest.digits.assign(d.digits, 0, kKept);
+    largest.exponent = d.exponent + static_cast<long>(d.digits.size() - largest.digits.size());
+    while (largest.digits.back() == '0') {
+      largest.digits.pop_back();
+      ++largest.exponent;
+    }
+  }
 }
 
 }  // namespace corvane::cli

@@ -33,8 +33,9 @@ struct Comparison {
 
 // How the library writes its texts and how the file writes its numbers.
 struct NumberForms {
-  std::string librarySeparator = ".";     // the library's decimal separator under the locale
-  DecimalMark mark = DecimalMark::point;  // the file's
+  std::string librarySeparator = ".";      // the library's decimal separator under the locale
+  std::string librarySeparatorUtf8 = ".";  // the same in UTF-8, as the file's text has it
+  DecimalMark mark = DecimalMark::point;   // the file's
 };
 
 // reported (not empty, blanks around it ignored) against library, the library's text.

@@ -46,9 +46,11 @@ std::string textView(const corvane_record& r) {
     out += '\n';
   }
   out += "\nResults\n";
+  const std::string separator = libraryDecimalSeparator();
+  const std::string utf8 = libraryDecimalSeparatorUtf8();
   for (std::size_t f = 0; f < kResultCount; ++f) {
     const corvane_result result = static_cast<corvane_result>(f);
-    const std::string_view text = r.text[f];
+    const std::string text = inUtf8(r.text[f], separator, utf8);
     out += "  ";
     appendPadded(out, corvane_result_title(result), 24);
     std::string value(corvane_result_reduction(result) == CORVANE_WHOLE ? text
@@ -74,9 +76,13 @@ nlohmann::ordered_json resultNumber(const corvane_record& r, std::size_t f) {
 }
 
 std::string jsonView(const corvane_record& r, bool numbers) {
+  // JSON is UTF-8, whatever the locale's charset.
+  const std::string separator = libraryDecimalSeparator();
+  const std::string utf8 = libraryDecimalSeparatorUtf8();
   nlohmann::ordered_json json;
   for (std::size_t f = 0; f < kResultCount; ++f) {
-    json[resultName(f)] = numbers ? resultNumber(r, f) : nlohmann::ordered_json(r.text[f]);
+    json[resultName(f)] =
+        numbers ? resultNumber(r, f) : nlohmann::ordered_json(inUtf8(r.text[f], separator, utf8));
   }
   json["obesityLevel"] = r.obesity_level;
   json["weight"] = r.weight;

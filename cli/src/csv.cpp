@@ -101,7 +101,7 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines,
       const std::size_t length = static_cast<std::size_t>(stop - field);
       if (count < fields.size()) {
         ::new (static_cast<void*>(&fields[count])) std::string_view(field, length);
-      } else {
+      } else if (count < kMaxColumns) {
         fields.emplace_back(field, length);
       }
       ++count;
@@ -112,6 +112,7 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines,
       const bool crlf = *stop == '\r' && stop + 1 != end && stop[1] == '\n';
       if (*stop != '\n' && !crlf) return false;
       if (count < fields.size()) fields.resize(count);
+      record.dropped = count > kMaxColumns ? count - kMaxColumns : 0;
       p = stop + (crlf ? 2 : 1);
       ++lines;
       return true;
@@ -328,6 +329,7 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char
   record.error.clear();
   record.blank = false;
   record.plain = true;
+  record.dropped = 0;
   if (p != end && (*p == '\n' || (*p == '\r' && p + 1 != end && p[1] == '\n'))) {
     p += *p == '\n' ? 1 : 2;
     ++lines;
@@ -384,7 +386,11 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char
       out = p;
       if (p != end && *p == '\r') ++p;  // the CR of a CRLF line end is not the field's
     }
-    record.fields.emplace_back(start, static_cast<std::size_t>(out - start));
+    if (record.fields.size() < kMaxColumns) {
+      record.fields.emplace_back(start, static_cast<std::size_t>(out - start));
+    } else {
+      ++record.dropped;
+    }
     if (p == end) break;
     const bool lineEnd = *p == '\n';
     ++p;
@@ -415,10 +421,14 @@ char* putCsvField(char* out, std::string_view value, char delimiter) {
 }
 
 void appendCsvField(std::string& out, std::string_view value, char delimiter) {
+  // Grown by what is written, not by the most it could be: a 16 MiB cell would touch 32.
+  std::size_t n = value.size();
+  if (needsCsvQuotes(value, delimiter))
+    n += 2 + static_cast<std::size_t>(std::count(value.begin(), value.end(), '"'));
   const std::size_t size = out.size();
-  out.resize(size + 2 * value.size() + 2);
-  char* end = putCsvField(out.data() + size, value, delimiter);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  if (out.capacity() < size + n) out.reserve(size + n + 4096);
+  out.resize(size + n);
+  putCsvField(out.data() + size, value, delimiter);
 }
 
 void skipByteOrderMark(std::string& data) {

@@ -89,8 +89,15 @@ class ChunkReader {
   std::uint64_t nextLine_ = 1;
 };
 
+// The most columns the tool reads, as spreadsheets have: a header may have no more, and the
+// fields of a record past them are counted, not kept, so that a record of 16 MiB of commas
+// costs no more than any other.
+constexpr std::size_t kMaxColumns = 16384;
+
 struct Record {
-  std::vector<std::string_view> fields;
+  std::vector<std::string_view> fields;  // at most kMaxColumns
+  std::size_t dropped = 0;               // fields past kMaxColumns
+  std::size_t fieldCount() const { return fields.size() + dropped; }
   std::string error;  // what is wrong with the record's quoting; "" when nothing
   bool blank = false;
   // No field was quoted and none holds a quote or a carriage return: written back as CSV,

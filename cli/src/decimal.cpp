@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// decimal.cpp - exact decimal subtraction on digit strings; the values check sees are short.
+// decimal.cpp - exact decimal subtraction on digit strings of any length.
 #include "decimal.h"
 
 #include <algorithm>
@@ -26,44 +26,44 @@ void normalize(Decimal& d) {
   }
 }
 
-// The digits of d with trailing zeros down to exponent (at most d.exponent).
-std::string scaled(const Decimal& d, long exponent) {
-  return d.digits + std::string(static_cast<std::size_t>(d.exponent - exponent), '0');
+// The digit of d at the power of ten at, 0 outside its digits: the operations below read the
+// operands aligned in place, with no padded copies (a 16 MiB cell would make several).
+int digitAt(const Decimal& d, long at) {
+  const long index = static_cast<long>(d.digits.size()) - 1 - (at - d.exponent);
+  return index < 0 || index >= static_cast<long>(d.digits.size())
+             ? 0
+             : d.digits[static_cast<std::size_t>(index)] - '0';
 }
 
-int compareDigits(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+// The power of ten just above d's leading digit.
+long top(const Decimal& d) { return d.exponent + static_cast<long>(d.digits.size()); }
+
+int compareDigits(const Decimal& a, const Decimal& b) {
+  const long high = std::max(top(a), top(b));
+  const long low = std::min(a.exponent, b.exponent);
+  for (long at = high - 1; at >= low; --at) {
+    const int x = digitAt(a, at), y = digitAt(b, at);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
 }
 
-// Written from the last digit, then turned around: a digit put in front each time made a
-// 2 MB cell take 25 s.
-std::string addDigits(const std::string& a, const std::string& b) {
-  std::string sum;
-  sum.reserve((a.size() > b.size() ? a.size() : b.size()) + 1);
+// |a| + |b|, or |a| - |b| for |a| >= |b|, as digits from the power low on. Written from the
+// last digit, then turned around: a digit put in front each time made a 2 MB cell take 25 s.
+std::string combine(const Decimal& a, const Decimal& b, bool add, long low) {
+  const long high = std::max(top(a), top(b));
+  std::string out;
+  out.reserve(static_cast<std::size_t>(high - low) + 1);
   int carry = 0;
-  for (std::size_t i = 0; i < a.size() || i < b.size() || carry; ++i) {
-    int digit = carry;
-    if (i < a.size()) digit += a[a.size() - 1 - i] - '0';
-    if (i < b.size()) digit += b[b.size() - 1 - i] - '0';
-    sum += static_cast<char>('0' + digit % 10);
-    carry = digit / 10;
+  for (long at = low; at < high || carry != 0; ++at) {
+    int digit = digitAt(a, at) + (add ? digitAt(b, at) + carry : -digitAt(b, at) - carry);
+    carry = add ? digit / 10 : digit < 0;
+    digit = add ? digit % 10 : (digit + 10) % 10;
+    out += static_cast<char>('0' + digit);
+    if (!add && at + 1 >= high) break;
   }
-  std::reverse(sum.begin(), sum.end());
-  return sum;
-}
-
-// a - b for a >= b.
-std::string subtractDigits(const std::string& a, const std::string& b) {
-  std::string difference = a;
-  int borrow = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const std::size_t at = a.size() - 1 - i;
-    int digit = (a[at] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
-    borrow = digit < 0;
-    difference[at] = static_cast<char>('0' + (digit + 10) % 10);
-  }
-  return difference;
+  std::reverse(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace
@@ -73,6 +73,7 @@ bool parseDecimal(std::string_view text, Decimal& out) {
   if (!parseNumber(text, ignored)) return false;  // the same grammar, and a finite double
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   out = Decimal();
+  out.digits.reserve(text.size());
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) out.negative = text[i++] == '-';
   bool point = false;
@@ -106,20 +107,17 @@ Decimal subtract(const Decimal& a, const Decimal& b) {
   Decimal negated = b;
   negated.negative = !b.negative;
   if (a.digits.empty()) return negated;
-  const long exponent = a.exponent < b.exponent ? a.exponent : b.exponent;
-  const std::string x = scaled(a, exponent);
-  const std::string y = scaled(negated, exponent);
   Decimal result;
-  result.exponent = exponent;
+  result.exponent = std::min(a.exponent, b.exponent);
   if (a.negative == negated.negative) {
     result.negative = a.negative;
-    result.digits = addDigits(x, y);
-  } else if (compareDigits(x, y) >= 0) {
+    result.digits = combine(a, b, true, result.exponent);
+  } else if (compareDigits(a, b) >= 0) {
     result.negative = a.negative;
-    result.digits = subtractDigits(x, y);
+    result.digits = combine(a, b, false, result.exponent);
   } else {
     result.negative = negated.negative;
-    result.digits = subtractDigits(y, x);
+    result.digits = combine(b, a, false, result.exponent);
   }
   normalize(result);
   return result;
@@ -130,17 +128,21 @@ int compareMagnitude(const Decimal& a, const Decimal& b) {
     return a.digits.empty() ? (b.digits.empty() ? 0 : -1) : 1;
   }
   // The position of the leading digit decides, unless it is the same.
-  const long aTop = a.exponent + static_cast<long>(a.digits.size());
-  const long bTop = b.exponent + static_cast<long>(b.digits.size());
-  if (aTop != bTop) return aTop < bTop ? -1 : 1;
-  const long exponent = a.exponent < b.exponent ? a.exponent : b.exponent;
-  return compareDigits(scaled(a, exponent), scaled(b, exponent));
+  if (top(a) != top(b)) return top(a) < top(b) ? -1 : 1;
+  return compareDigits(a, b);
 }
 
 std::string shortestText(const Decimal& value) {
   if (value.digits.empty()) return "0";
-  const std::string text =
-      (value.negative ? "-" : "") + value.digits + "e" + std::to_string(value.exponent);
+  // 800 digits decide the nearest double (767 may be needed at a halfway point); past them
+  // only whether any is not 0 matters, which a last 1 stands for (the digits have no trailing
+  // zero).
+  constexpr std::size_t kDeciding = 800;
+  const bool cut = value.digits.size() > kDeciding;
+  const std::string deciding = cut ? value.digits.substr(0, kDeciding) + "1" : value.digits;
+  const long scale =
+      value.exponent + (cut ? static_cast<long>(value.digits.size() - kDeciding - 1) : 0);
+  const std::string text = (value.negative ? "-" : "") + deciding + "e" + std::to_string(scale);
   double nearest = 0;
   if (readDouble(text.data(), text.data() + text.size(), nearest)) return shortestText(nearest);
   // Beyond a double (1e-332, or 1e308 against -1e308): seventeen significant digits, rounded

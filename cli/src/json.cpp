@@ -81,16 +81,45 @@ std::string jsonKey(std::string_view name) {
   return key;
 }
 
+std::size_t jsonStringSize(std::string_view text) {
+  std::size_t size = 2;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  while (p != end) {
+    const unsigned char u = *p;
+    if (u == '"' || u == '\\') {
+      size += 2;
+      ++p;
+    } else if (u < 0x20) {
+      size += 6;
+      ++p;
+    } else if (u < 0x80) {
+      ++size;
+      ++p;
+    } else {
+      bool valid = false;
+      const std::size_t n = utf8Sequence(p, end, valid);
+      size += valid ? n : 3;
+      p += n;
+    }
+  }
+  return size;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
   const std::size_t size = out.size();
-  out.resize(size + kJsonGrowth * text.size() + 2);
+  const std::size_t n = jsonStringSize(text);
+  // With room for what usually follows: a string grown by a byte past its room would double
+  // it, and a 96 MiB one would be copied into 192 MiB.
+  if (out.capacity() < size + n) out.reserve(size + n + 4096);
+  out.resize(size + n);
   bool replaced = false;
-  char* end = putJsonString(out.data() + size, text, replaced);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  putJsonString(out.data() + size, text, replaced);
 }
 
 void JsonObject::key(std::string_view name) {
-  if (out_.size() > 1) out_ += ',';
+  if (!first_) out_ += ',';
+  first_ = false;
   appendJsonString(out_, name);
   out_ += ':';
 }

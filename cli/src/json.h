@@ -24,24 +24,30 @@ char* putJsonString(char* out, std::string_view text, bool& replaced);
 // "name": ready to be written before a value.
 std::string jsonKey(std::string_view name);
 
-// text as a JSON string, as putJsonString writes it, appended to out.
+// The bytes putJsonString writes for text.
+std::size_t jsonStringSize(std::string_view text);
+
+// text as a JSON string, as putJsonString writes it, appended to out: it grows by what is
+// written, not by the most it could be.
 void appendJsonString(std::string& out, std::string_view text);
 
-// One JSON object, its members in the order they are added, without blanks:
-// {"line":3,"field":"bmr","difference":-0.1}.
+// One JSON object appended to out, its members in the order they are added, without blanks:
+// {"line":3,"field":"bmr","difference":-0.1}; close() ends it.
 class JsonObject {
  public:
+  explicit JsonObject(std::string& out) : out_(out) { out_ += '{'; }
   JsonObject& string(std::string_view key, std::string_view value);
   // A number's text as it is, which must be one in JSON's grammar ("-35.4", "1e-332"): no
   // parse and print again, which would lose a value beyond a double.
   JsonObject& number(std::string_view key, std::string_view text);
   JsonObject& number(std::string_view key, unsigned long long value);
   JsonObject& literal(std::string_view key, const char* value);  // null, true or false
-  std::string text() const { return out_ + "}"; }
+  void close() { out_ += '}'; }
 
  private:
   void key(std::string_view name);
-  std::string out_ = "{";
+  std::string& out_;
+  bool first_ = true;
 };
 
 }  // namespace corvane::cli

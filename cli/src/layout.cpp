@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
 
+// The most bytes a header's names may take, so that the names of each row (its JSON keys
+// above all, up to six bytes for one) stay small beside a record's 16 MiB.
+constexpr std::size_t kMaxHeader = 1u << 20;
+
 // Whether data holds nothing but line ends: blank lines before the header, which may fill
 // many chunks.
 bool onlyBlankLines(std::string_view data) {
@@ -99,6 +103,18 @@ bool tryLayout(const Record& header, const ColumnMap& columns, Layout& layout,
     problem = "line 1: " + header.error;
     return false;
   }
+  if (header.fieldCount() > kMaxColumns) {
+    problem = "line 1: the header has " + std::to_string(header.fieldCount()) +
+              " columns; the tool reads at most " + std::to_string(kMaxColumns);
+    return false;
+  }
+  std::size_t bytes = 0;
+  for (std::string_view name : header.fields) bytes += name.size();
+  if (bytes > kMaxHeader) {
+    problem = "line 1: the header's names take " + std::to_string(bytes) +
+              " bytes; the tool reads at most " + std::to_string(kMaxHeader);
+    return false;
+  }
   layout = Layout();
   for (std::size_t& column : layout.inputColumn) column = kMissing;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
@@ -149,7 +165,6 @@ bool tryLayout(const Record& header, const ColumnMap& columns, Layout& layout,
 // The header record of data, parsed with delimiter; data itself is left as it is.
 bool headerOf(std::string data, char delimiter, const ColumnMap& columns, Layout& layout,
               std::string& problem) {
-  skipByteOrderMark(data);
   Record header;
   char* p = data.data();
   char* end = p + data.size();
@@ -177,7 +192,6 @@ Layout layoutFromHeader(const Record& header, const ColumnMap& columns) {
 
 Layout readHeader(std::string& data, std::uint64_t& lines, char delimiter,
                   const ColumnMap& columns) {
-  skipByteOrderMark(data);
   Record header;
   char* p = data.data();
   char* end = p + data.size();
@@ -203,6 +217,7 @@ Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& 
       throw Failure{exit_status::data,
                     "line " + std::to_string(firstLine) + ": the header is longer than 16 MiB"};
     }
+    // One byte order mark, once: a second one is the header's first character.
     if (atStart) skipByteOrderMark(first);
     atStart = false;
   } while (onlyBlankLines(first));
@@ -275,8 +290,8 @@ void inputTexts(const Layout& layout, const Record& record,
 
 std::string recordProblem(const Layout& layout, const Record& record) {
   if (!record.error.empty()) return record.error;
-  if (record.fields.size() != layout.names.size()) {
-    return std::to_string(record.fields.size()) + " fields where the header has " +
+  if (record.fieldCount() != layout.names.size()) {
+    return std::to_string(record.fieldCount()) + " fields where the header has " +
            std::to_string(layout.names.size());
   }
   return "";

@@ -149,7 +149,7 @@ std::string describeRejection(const Measurement& m, unsigned status) {
         return corvane_describe_rejection(1u << i, 0.0, value, value, value, value, buffer, size);
       });
     } else {
-      const std::string value = !m.beyond[i].empty() ? std::string(m.beyond[i])
+      const std::string value = !m.beyond[i].empty() ? shortened(m.beyond[i])
                                 : i == kWeight       ? shortestText(m.weight)
                                                      : std::to_string(m.integer(input));
       problem = libraryText([&](char* buffer, std::size_t size) {

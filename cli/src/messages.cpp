@@ -34,7 +34,29 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string quoted(std::string_view text) {
+namespace {
+
+// The first kQuotedMost bytes of text, not cutting a UTF-8 character.
+std::string_view cut(std::string_view text) {
+  if (text.size() <= kQuotedMost) return text;
+  std::size_t n = kQuotedMost;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+std::string bytesNote(std::string_view text) {
+  return "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace
+
+std::string shortened(std::string_view text) {
+  const std::string_view start = cut(text);
+  return start.size() == text.size() ? std::string(text) : std::string(start) + bytesNote(text);
+}
+
+std::string quoted(std::string_view whole) {
+  const std::string_view text = cut(whole);
   std::string q = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') q += '\\';
@@ -44,6 +66,7 @@ std::string quoted(std::string_view text) {
     }
     q += c;
   }
+  if (text.size() != whole.size()) return q + "...\" (" + std::to_string(whole.size()) + " bytes)";
   q += '"';
   return q;
 }

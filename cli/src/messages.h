@@ -13,9 +13,16 @@ namespace corvane::cli {
 // screen or fake a line of the report. Backslashes stay, for Windows paths.
 std::string printable(std::string_view text);
 
+// The most bytes of a cell a message quotes: a 16 MiB cell makes no better message, and would
+// cost its size several times over.
+constexpr std::size_t kQuotedMost = 64;
+
 // A cell quoted for a message: "70kg", with '"' and '\' escaped and each control character
-// shown as '?'.
+// shown as '?'; past kQuotedMost bytes cut, as shortened() cuts it, inside the quotes.
 std::string quoted(std::string_view text);
+
+// text, or its first kQuotedMost bytes (whole UTF-8 characters) and "... (N bytes)".
+std::string shortened(std::string_view text);
 
 }  // namespace corvane::cli
 

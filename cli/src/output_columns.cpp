@@ -2,6 +2,7 @@
 // output_columns.cpp - batch's column names, each its own.
 #include "output_columns.h"
 
+#include <map>
 #include <set>
 
 #include "json.h"
@@ -63,14 +64,18 @@ OutputColumns outputColumns(const Layout& layout) {
     taken.insert(sameness(bases.back()));
   }
   std::vector<std::string> carried;
+  std::map<std::string, long> nextSuffix;  // per base: where to go on, so n names cost n tries
   for (std::size_t i = 0; i < bases.size(); ++i) {
     std::string name = bases[i];
-    if (used.count(sameness(name)) != 0) {
-      for (int n = 2;; ++n) {
+    const std::string base = sameness(name);
+    if (used.count(base) != 0) {
+      long& n = nextSuffix.emplace(base, 2).first->second;
+      for (;; ++n) {
         name = bases[i] + "." + std::to_string(n);
         const std::string key = sameness(name);
         if (used.count(key) == 0 && taken.count(key) == 0) break;
       }
+      ++n;
     }
     used.insert(sameness(name));
     const std::string& given = layout.names[layout.carried[i]];

@@ -56,9 +56,8 @@ class Pipeline {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return started_; });
       }
-      const std::unique_ptr<Scratch> scratch = stages_.makeScratch();
       while (Slot* slot = next()) {
-        if (!stopping()) stages_.work(*slot->piece, *scratch);
+        if (!stopping()) stages_.work(*slot->piece);
         handIn(slot);
       }
     } catch (...) {

@@ -6,8 +6,8 @@
 // it and hands it in; whichever thread hands in the piece that is next in input order writes
 // it, and any later ones already done. So there is no reader or writer thread besides the
 // workers: one job is one thread doing everything in turn, and starts no thread at all. A
-// fixed pool of pieces, and a budget of what they may hold, bound the memory whatever the
-// input's size.
+// fixed pool of pieces, taken last freed first, and a budget of what those in flight may hold
+// bound the memory whatever the input's size and the number of threads.
 #ifndef CORVANE_CLI_PIPELINE_H
 #define CORVANE_CLI_PIPELINE_H
 
@@ -17,28 +17,23 @@
 
 namespace corvane::cli {
 
-// One piece of work; the stages keep in it what they need.
+// One piece of work; the stages keep in it what they need, scratch space too: what pieces
+// keep follows the pieces in flight, which the budget bounds, not the number of threads.
 struct Piece {
   virtual ~Piece() = default;
   std::size_t cost = 0;  // set by read: what the piece holds, counted against the budget
-};
-
-// A thread's own scratch space, made once per thread, for work to reuse.
-struct Scratch {
-  virtual ~Scratch() = default;
 };
 
 class Stages {
  public:
   virtual ~Stages() = default;
   virtual std::unique_ptr<Piece> makePiece() = 0;
-  virtual std::unique_ptr<Scratch> makeScratch() = 0;
   // Fills piece with the next input; false when there is no more. Called by one thread at a
   // time, in order. A Failure thrown here ends the reading; it is reported after any failure
   // of an earlier piece's write.
   virtual bool read(Piece& piece) = 0;
-  // Any number of threads at once, each on its own piece and scratch.
-  virtual void work(Piece& piece, Scratch& scratch) = 0;
+  // Any number of threads at once, each on its own piece.
+  virtual void work(Piece& piece) = 0;
   // One thread at a time, in input order. A Failure thrown here stops the run.
   virtual void write(Piece& piece) = 0;
 };

@@ -72,20 +72,23 @@ class SignalsHeld {
   alignas(16) unsigned char saved_[256];
 };
 
+// bytes, in the charset of the numeric locale in effect (ps_AF.ISIRI-3342 writes its decimal
+// separator as the byte 0xAE), in UTF-8; "" when they cannot be converted.
+std::string numericLocaleToUtf8(const std::string& bytes);
+
 bool isTerminal(int fd);
 // The keys that end input typed at a terminal: "Ctrl-D", or "Ctrl-Z and Enter" on Windows.
 const char* endOfInputKeys();
 // Once, before anything is written: a write past a file-size limit fails (EFBIG, reported)
-// rather than killing the process by SIGXFSZ; Windows's standard streams are made binary,
-// since text mode would write CRLF line ends.
+// rather than killing the process by SIGXFSZ; large freed blocks go back to the system at
+// once; Windows's standard streams are made binary, since text mode would write CRLF line
+// ends.
 void prepareProcess();
 // The arguments after the program's name, in UTF-8: on Windows from the wide command line,
 // since the ANSI code page cannot hold every name (--column height=Größe).
 std::vector<std::string> arguments(int argc, char** argv);
 unsigned processorCount();  // at least 1
 std::uint64_t processId();
-// Large freed blocks go back to the system at once, rather than staying in a thread's arena.
-void returnFreedMemory();
 
 }  // namespace corvane::cli::platform
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // platform_posix.cpp - the platform interface on Linux, the BSDs and macOS.
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -209,11 +212,42 @@ SignalsHeld::~SignalsHeld() {
   ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
 }
 
+std::string numericLocaleToUtf8(const std::string& bytes) {
+  // The tool sets only LC_NUMERIC, whose charset nl_langinfo(CODESET) does not tell: the
+  // numeric locale's name, opened for its character type, does.
+  const char* name = ::setlocale(LC_NUMERIC, nullptr);
+  if (name == nullptr) return "";
+  const locale_t numeric = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+  if (numeric == static_cast<locale_t>(0)) return "";
+  const std::string charset = ::nl_langinfo_l(CODESET, numeric);
+  ::freelocale(numeric);
+  const iconv_t convert = ::iconv_open("UTF-8", charset.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) return "";
+  std::string in = bytes;
+  std::string out(4 * bytes.size() + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size(), room = out.size();
+  const bool done = ::iconv(convert, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+  ::iconv_close(convert);
+  if (!done || left != 0) return "";
+  out.resize(out.size() - room);
+  return out;
+}
+
 bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-D"; }
 
-void prepareProcess() { ::signal(SIGXFSZ, SIG_IGN); }
+void prepareProcess() {
+  ::signal(SIGXFSZ, SIG_IGN);
+#if defined(__GLIBC__)
+  // glibc raises its mmap threshold each time a large block is freed, after which the buffers
+  // of huge records come from the heap and the threads' arenas and stay there when freed:
+  // thirty records of 10 MiB held 400 MB at 15 jobs. A fixed threshold gives them back.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
 
 std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -225,14 +259,5 @@ unsigned processorCount() {
 }
 
 std::uint64_t processId() { return static_cast<std::uint64_t>(::getpid()); }
-
-void returnFreedMemory() {
-#if defined(__GLIBC__)
-  // glibc raises its mmap threshold each time a large block is freed, after which the buffers
-  // of huge records come from the threads' arenas and stay there when freed: thirty records
-  // of 10 MiB held 400 MB at 15 jobs. A fixed threshold gives them back at once.
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
-#endif
-}
 
 }  // namespace corvane::cli::platform

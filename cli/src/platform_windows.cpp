@@ -187,6 +187,16 @@ void forgetTemporary() { gHaveTemporary = 0; }
 SignalsHeld::SignalsHeld() {}
 SignalsHeld::~SignalsHeld() {}
 
+std::string numericLocaleToUtf8(const std::string& bytes) {
+  // The C runtime's locales give their separators in the ANSI code page of the process.
+  const int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+                                       static_cast<int>(bytes.size()), nullptr, 0);
+  if (size <= 0) return "";
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+  return utf8(wide.c_str());
+}
+
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-Z and Enter"; }
@@ -211,7 +221,5 @@ unsigned processorCount() {
 }
 
 std::uint64_t processId() { return static_cast<std::uint64_t>(_getpid()); }
-
-void returnFreedMemory() {}
 
 }  // namespace corvane::cli::platform

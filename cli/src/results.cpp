@@ -2,6 +2,9 @@
 // results.cpp - names and texts of the results, read from the C interface.
 #include "results.h"
 
+#include "json.h"
+#include "platform.h"
+
 namespace corvane::cli {
 
 const ObesityBand kObesityBands[5] = {
@@ -35,6 +38,29 @@ std::string libraryDecimalSeparator() {
   const std::size_t n = corvane_format(CORVANE_BMI, 0, 0, text, sizeof text);
   if (n < 8 || n >= sizeof text) return ".";
   return std::string(text + 1, n - 7);
+}
+
+std::string libraryDecimalSeparatorUtf8() {
+  const std::string separator = libraryDecimalSeparator();
+  bool valid = true;
+  const auto* p = reinterpret_cast<const unsigned char*>(separator.data());
+  const auto* end = p + separator.size();
+  while (valid && p != end) {
+    std::size_t n = 1;
+    if (*p >= 0x80) n = utf8Sequence(p, end, valid);
+    p += n;
+  }
+  if (valid) return separator;
+  const std::string converted = platform::numericLocaleToUtf8(separator);
+  return converted.empty() ? "\xEF\xBF\xBD" : converted;
+}
+
+std::string inUtf8(std::string_view text, const std::string& separator, const std::string& utf8) {
+  std::string out(text);
+  if (separator == utf8) return out;
+  const std::size_t at = out.find(separator);
+  if (at != std::string::npos) out.replace(at, separator.size(), utf8);
+  return out;
 }
 
 std::size_t findResult(std::string_view name) {

@@ -34,6 +34,13 @@ const char* reductionText(corvane_reduction reduction);
 // the library itself writes it: read once, on the main thread, after the locale is set.
 std::string libraryDecimalSeparator();
 
+// The same in UTF-8, which every output of the tool is in: the locale's charset may be another
+// (0xAE under ps_AF.ISIRI-3342); U+FFFD when it cannot be converted.
+std::string libraryDecimalSeparatorUtf8();
+
+// A text of the library's with its separator in UTF-8 (the text itself when it is).
+std::string inUtf8(std::string_view text, const std::string& separator, const std::string& utf8);
+
 // The obesity level's classes, which the C interface names only in its header's comment.
 struct ObesityBand {
   int level;

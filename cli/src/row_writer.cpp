@@ -10,12 +10,6 @@
 #include "results.h"
 
 namespace corvane::cli {
-namespace {
-
-constexpr std::string_view kStatusNames[] = {"ok", "rejected", "invalid"};
-
-}  // namespace
-
 char* putNumber(char* out, std::int32_t value, bool tenths) {
   if (!tenths) return std::to_chars(out, out + 16, value).ptr;
   const std::uint32_t magnitude =
@@ -39,8 +33,12 @@ RowWriter::RowWriter(const Layout& layout, const OutputColumns& columns, const R
   for (std::size_t r = 0; r < kResultCount; ++r)
     tenths_[r] = corvane_result_scale(static_cast<corvane_result>(r)) == 10;
   // The locale is set before any thread starts and stays: when its separator is the point,
-  // saying so spares the library reading the locale again for every row and text.
-  if (libraryDecimalSeparator() == ".") textFlags_ = CORVANE_POINT;
+  // saying so spares the library reading the locale again for every row and text. One that
+  // is not UTF-8 in the locale's charset is written as UTF-8 in place of the point.
+  const std::string separator = libraryDecimalSeparator();
+  const std::string utf8 = libraryDecimalSeparatorUtf8();
+  if (separator == "." || separator != utf8) textFlags_ = CORVANE_POINT;
+  if (separator != utf8) utf8Separator_ = utf8;
   std::vector<std::size_t> order(layout_.carried);
   for (std::size_t column : layout_.inputColumn) order.push_back(column);
   for (std::size_t column : order) {
@@ -53,6 +51,21 @@ RowWriter::RowWriter(const Layout& layout, const OutputColumns& columns, const R
   if (!json_) return;
   for (const std::string& name : names_) keys_.push_back(jsonKey(name));
   for (const std::string& key : keys_) keysSize_ += key.size();
+}
+
+char* RowWriter::withSeparator(char* begin, char* end) const {
+  // The texts of a row are short; the row's room holds the few bytes more.
+  char texts[CORVANE_ROW_SIZE];
+  const std::size_t n = static_cast<std::size_t>(end - begin);
+  std::memcpy(texts, begin, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (texts[i] == '.') {
+      begin = put(begin, utf8Separator_);
+    } else {
+      *begin++ = texts[i];
+    }
+  }
+  return begin;
 }
 
 std::string RowWriter::header() const {
@@ -115,7 +128,9 @@ char* RowWriter::row_(char* out, const RowFields& record,
     // The library's texts with their delimiters, in quotes where a locale's separator is
     // the delimiter ("17,700000").
     if (values) {
+      char* const texts = out;
       out += corvane_format_row(values, textFlags_ | CORVANE_QUOTE, comma, out, CORVANE_ROW_SIZE);
+      if (!utf8Separator_.empty()) out = withSeparator(texts, out);
     } else {
       std::memset(out, comma, CORVANE_RESULT_COUNT);
       out += CORVANE_RESULT_COUNT;
@@ -134,8 +149,10 @@ char* RowWriter::row_(char* out, const RowFields& record,
       } else {
         *out++ = '"';
         if (values) {
+          char* const text = out;
           out += corvane_format(static_cast<corvane_result>(r), values[r], textFlags_, out,
                                 CORVANE_TEXT_SIZE);
+          if (!utf8Separator_.empty()) out = withSeparator(text, out);
         }
         *out++ = '"';
       }

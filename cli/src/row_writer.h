@@ -34,6 +34,9 @@ struct RowFields {
   bool plain = true;
 };
 
+// A row's status as the status column writes it, by Outcome::Status.
+constexpr std::string_view kStatusNames[] = {"ok", "rejected", "invalid"};
+
 // Said in a JSON row's detail when a field's bytes were not UTF-8.
 constexpr std::string_view kReplacedNote = "bytes that are not UTF-8 replaced by U+FFFD";
 
@@ -78,6 +81,9 @@ class RowWriter {
   template <bool kJson>
   char* value_(char* out, const std::string*& key, std::string_view value, bool& replaced) const;
 
+  // The texts at [begin, end), written with the point, with utf8Separator_ in its place.
+  char* withSeparator(char* begin, char* end) const;
+
   // Input columns first to first + count - 1, which the output has side by side too.
   struct Run {
     std::size_t first;
@@ -92,6 +98,7 @@ class RowWriter {
   bool numbers_;
   bool tenths_[CORVANE_RESULT_COUNT];  // a result's value counts tenths
   unsigned textFlags_ = 0;             // CORVANE_POINT when the locale's separator is "."
+  std::string utf8Separator_;          // the separator in UTF-8, when the locale's is not
   std::vector<Run> runs_;              // the output's carried and input columns, in runs
   std::vector<std::string> keys_;      // JSON: each column's "name": in output order
   std::size_t keysSize_ = 0;

@@ -108,5 +108,30 @@ TEST(BatchColumns, TwoNamesForOneColumnAreRefused) {
   }
 }
 
+// One byte order mark is the file's; a second one is data, the header's first character, and
+// CSV output keeps the bytes as they came.
+TEST(BatchColumns, OneByteOrderMarkIsStrippedOnce) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string rest = "id,weight,height,age,adc,sex\n1,70,175,30,500,1\n";
+  std::string utf16 = "\xFF\xFE\xFF\xFE";  // its mark, then U+FEFF in UTF-16LE
+  for (char c : rest) utf16 += std::string(1, c) + '\0';
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string firstColumn;
+  } cases[] = {
+      {"one mark", bom + rest, "id"},
+      {"two marks", bom + bom + rest, bom + "id"},
+      {"UTF-16, then U+FEFF", utf16, bom + "id"},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.input = c.input;
+    const RunResult r = corvane({"batch", "-q"}, options);
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find(',')), c.firstColumn) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace corvane::test

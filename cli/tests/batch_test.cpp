@@ -384,7 +384,8 @@ TEST(Batch, RecordsOverTheLimitAreSkipped) {
 TEST(Batch, WideRowsFitInBoundedMemory) {
   if (!addressSpaceLimitsWork()) GTEST_SKIP() << "sanitizers reserve more address space";
   std::string wide;
-  for (int i = 0; i < 20000; ++i) wide += "c" + std::to_string(i) + ",";
+  // Near the most columns a header may have (16384, as spreadsheets).
+  for (int i = 0; i < 16000; ++i) wide += "c" + std::to_string(i) + ",";
   wide += "weight,height,age,adc,sex\n";
   for (int i = 0; i < 1000; ++i) wide += "70,175,30,500,1\n";
   std::string huge = "id,note,weight,height,age,adc,sex\n";

@@ -3,6 +3,7 @@
 // points, thousands groupings, and the separators of the library's texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -105,6 +106,87 @@ TEST(NumberNotation, CheckReadsTheFilesMark) {
   EXPECT_NE(r.out.find("fatPercent              2         1         0         1 "),
             std::string::npos)
       << r.out;
+}
+
+// A device that shows the library's texts in the locale's numeric form: check reads the
+// separator that locale writes (17٫700000 under ps_AF).
+TEST(NumberNotation, CheckReadsTheLocalesSeparator) {
+  struct Case {
+    const char* locale;
+    std::string reported;
+  } cases[] = {
+      {"ps_AF.UTF-8",
+       "17\xd9\xab"
+       "700000"},
+      {"ps_AF.UTF-8",
+       "17\xd9\xab"
+       "7"},
+      {"ps_AF.UTF-8", "17.7"},
+      {"de_DE.UTF-8", "17,700000"},
+      {"de_DE.UTF-8", "17.7"},
+  };
+  for (const Case& c : cases) {
+    const std::string path =
+        writeTemp("locale-check.csv",
+                  "weight,height,age,adc,sex,fatPercent\n70,175,30,500,1,\"" + c.reported + "\"\n");
+    const RunResult r = corvane({"--locale", c.locale, "check", path});
+    if (r.status == 64 && r.err.find("no such locale") != std::string::npos) {
+      if (std::getenv("CI")) FAIL() << c.locale << " missing (ci/deps.sh generates it)";
+      GTEST_SKIP() << c.locale << " missing";
+    }
+    EXPECT_EQ(r.status, 0) << c.locale << " " << c.reported << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find("everything matches"), std::string::npos) << r.out;
+  }
+}
+
+// A locale whose charset is not UTF-8 writes its separator in that charset (0xAE under
+// ps_AF.ISIRI-3342); every output of the tool is UTF-8 still.
+TEST(NumberNotation, OutputsAreUtf8WhateverTheLocalesCharset) {
+  const std::string folder = tempFolder("locales");
+  struct Locale {
+    const char* name;
+    const char* source;
+    const char* charset;
+  } locales[] = {{"ps_AF.ISIRI-3342", "ps_AF", "ISIRI-3342"},
+                 {"ps_AF.GB18030", "ps_AF", "GB18030"}};
+  const std::string input = writeTemp("charset.csv",
+                                      "weight,height,age,adc,sex,fatPercent\n"
+                                      "70,175,30,500,1,\"17\xd9\xab"
+                                      "7\"\n");
+  for (const Locale& l : locales) {
+    // localedef says that not every digit of the locale is in the charset: -c makes it anyway.
+    run({"/usr/bin/localedef", "-c", "-i", l.source, "-f", l.charset, folder + "/" + l.name});
+    if (readFile(folder + "/" + l.name + "/LC_NUMERIC").empty()) {
+      if (std::getenv("CI")) FAIL() << "localedef made no " << l.name;
+      GTEST_SKIP() << "localedef made no " << l.name;
+    }
+    RunOptions options;
+    options.environment = {"LOCPATH=" + folder};
+    const RunResult jsonl =
+        corvane({"--locale", l.name, "batch", input, "-q", "-f", "jsonl"}, options);
+    ASSERT_EQ(jsonl.status, 0) << l.name << "\n" << jsonl.err;
+    const nlohmann::json row = nlohmann::json::parse(jsonl.out);  // refuses bytes not UTF-8
+    EXPECT_EQ(row["fatPercent"],
+              "17\xd9\xab"
+              "700000")
+        << l.name;
+    const RunResult csv = corvane({"--locale", l.name, "batch", input, "-q"}, options);
+    EXPECT_NE(csv.out.find(",22\xd9\xab"
+                           "800000,"),
+              std::string::npos)
+        << l.name << csv.out;
+    const RunResult compute = corvane({"--locale", l.name, "compute", "-w", "70", "-H", "175", "-a",
+                                       "30", "-i", "500", "-s", "m", "-f", "json"},
+                                      options);
+    ASSERT_EQ(compute.status, 0) << l.name << "\n" << compute.err;
+    EXPECT_EQ(nlohmann::json::parse(compute.out)["bmi"],
+              "22\xd9\xab"
+              "800000")
+        << l.name;
+    // The device's 17٫7, in the file's UTF-8, is the library's 17.7.
+    const RunResult check = corvane({"--locale", l.name, "check", input, "-f", "json"}, options);
+    EXPECT_EQ(check.status, 0) << l.name << "\n" << check.out << check.err;
+  }
 }
 
 }  // namespace

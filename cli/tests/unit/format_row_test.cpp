@@ -66,16 +66,14 @@ TEST(FormatRow, QuotesTextsHoldingTheDelimiter) {
   for (const Case& c : cases) EXPECT_EQ(row(c.flags, c.delimiter), c.expected) << c.name;
 }
 
+// (POSIX locale names: the Windows runtime under wine has none with a decimal comma.)
+#if !defined(_WIN32)
 // A locale whose separator is the delimiter: the library's texts hold it, and only they are
 // quoted; with CORVANE_POINT nothing is.
 TEST(FormatRow, ALocaleSeparatorEqualToTheDelimiter) {
   const std::string old = std::setlocale(LC_NUMERIC, nullptr);
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no de_DE.UTF-8 locale";
-#else
     FAIL() << "no de_DE.UTF-8 locale (ci/deps.sh generates it)";
-#endif
   }
   const std::string comma = row(CORVANE_QUOTE, ',');
   const std::string semicolon = row(CORVANE_QUOTE, ';');
@@ -92,6 +90,7 @@ TEST(FormatRow, ALocaleSeparatorEqualToTheDelimiter) {
             "22.800000,2.900000,52.400000,60.100000,17.700000,15.900000,17.600000,7,-15,30,"
             "66.500000,-5.900000,12.400000,57.600000,36.700000,12.300000,");
 }
+#endif
 
 TEST(FormatRow, AShortBufferReceivesNothing) {
   const std::string whole = row(CORVANE_POINT | CORVANE_QUOTE, '-');

@@ -30,7 +30,6 @@ class Squares : public Stages {
   std::vector<int> written;
 
   std::unique_ptr<Piece> makePiece() override { return std::make_unique<Numbered>(); }
-  std::unique_ptr<Scratch> makeScratch() override { return std::make_unique<Scratch>(); }
   bool read(Piece& piece) override {
     if (next_ == failReadAt) throw Failure{exit_status::ioError, "read " + std::to_string(next_)};
     if (next_ == count_) return false;
@@ -38,7 +37,7 @@ class Squares : public Stages {
     piece.cost = 10;
     return true;
   }
-  void work(Piece& piece, Scratch&) override {
+  void work(Piece& piece) override {
     Numbered& n = static_cast<Numbered&>(piece);
     std::this_thread::sleep_for(std::chrono::microseconds((n.value * 7919) % 200));
     n.result = n.value * n.value;
