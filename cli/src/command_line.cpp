@@ -56,6 +56,8 @@ std::string architectureText() {
   return "ppc64";
 #elif defined(__s390x__)
   return "s390x";
+#elif defined(__wasm32__)
+  return "wasm32";
 #else
   return "unknown architecture";
 #endif
@@ -432,9 +434,19 @@ int runCommandLine(std::vector<std::string> arguments) {
     return exit_status::ok;
   }
 
+  // A build without threads (WebAssembly) accepts --jobs and runs one.
+  if (!platform::canStartThreads()) parser.batch.jobs = 1;
+  const std::string& locale = parser.locale;
+  // A build without locales would take any name and write the C locale's texts all the same.
+  if (!locale.empty() && !platform::hasLocales() && locale != "C" && locale != "POSIX") {
+    std::fprintf(stderr,
+                 "corvane: --locale %s: this build of corvane (WebAssembly) has no locales but "
+                 "C; the native tool has them\n",
+                 printable(locale).c_str());
+    return exit_status::usage;
+  }
   // Only the numeric category: the library writes its fixed texts with the decimal separator
   // of the thread's locale, and every thread of the tool uses the global one.
-  const std::string& locale = parser.locale;
   if (!locale.empty() && std::setlocale(LC_NUMERIC, locale.c_str()) == nullptr) {
     std::fprintf(stderr,
                  "corvane: --locale %s: no such locale on this system (locale -a lists them)\n",

@@ -82,7 +82,13 @@ void prepareProcess();
 // The arguments after the program's name, in UTF-8: on Windows from the wide command line,
 // since the ANSI code page cannot hold every name (--column height=Größe).
 std::vector<std::string> arguments(int argc, char** argv);
-unsigned processorCount();  // at least 1
+unsigned processorCount();  // at least 1; 1 where no thread can be started
+// Whether the build can start threads: the WebAssembly build (Node, the page's worker) runs
+// every job on the calling thread.
+bool canStartThreads();
+// Whether setlocale can give the numeric form of a locale other than C: the WebAssembly
+// build's C library accepts any name and keeps the C locale's point.
+bool hasLocales();
 std::uint64_t processId();
 // Large freed blocks go back to the system at once, rather than staying in a thread's arena.
 void returnFreedMemory();

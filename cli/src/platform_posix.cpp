@@ -219,10 +219,19 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+#if defined(__EMSCRIPTEN__)
+// Built without threads: hardware_concurrency would count the browser's cores all the same.
+unsigned processorCount() { return 1; }
+bool canStartThreads() { return false; }
+bool hasLocales() { return false; }
+#else
 unsigned processorCount() {
   const unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? n : 1;
 }
+bool canStartThreads() { return true; }
+bool hasLocales() { return true; }
+#endif
 
 std::uint64_t processId() { return static_cast<std::uint64_t>(::getpid()); }
 

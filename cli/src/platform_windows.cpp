@@ -210,6 +210,9 @@ unsigned processorCount() {
   return n > 0 ? n : 1;
 }
 
+bool canStartThreads() { return true; }
+bool hasLocales() { return true; }
+
 std::uint64_t processId() { return static_cast<std::uint64_t>(_getpid()); }
 
 void returnFreedMemory() {}
