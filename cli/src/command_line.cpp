@@ -267,12 +267,14 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
       "Examples:\n"
       "  corvane explain\n"
       "  corvane explain fatPercent\n"
-      "  corvane explain --format markdown     (the table of docs/reference.md)");
+      "  corvane explain --format markdown     (the table of docs/reference.md)\n"
+      "  corvane explain --format json         (every result and input, for programs)");
   sub->add_option("FIELD", options.field, "One result, by its field name (default: all)")
       ->type_name("");
   sub->add_option("-f,--format", options.format,
-                  "Output format: text (default) or markdown (all results)")
-      ->check(oneOf({"text", "markdown"}))
+                  "Output format: text (default), markdown (all results) or json (all results "
+                  "and the inputs, or the one result asked for)")
+      ->check(oneOf({"text", "markdown", "json"}))
       ->type_name("FORMAT");
   return sub;
 }
