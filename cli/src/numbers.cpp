@@ -209,26 +209,41 @@ char* writeShortestByPrintf(char* first, double value) {
     *out++ = '0';
     return out;
   }
-  // The fewest significant digits that read back; of those of that length, the nearest to
-  // value, which is the correctly rounded one unless it falls just outside the interval that
-  // reads back (the interval is lopsided at a power of two), when a neighbour may be inside.
   std::string digits;
   int exponent = 0;
-  for (int precision = 1; precision <= 17; ++precision) {
-    roundedDigits(value, precision, digits, exponent);
-    if (readBack(negative, digits, exponent) == value) break;
-    bool found = false;
+  // The usual values (70, 78.4, 220.05) first, without printf: n / 10^k for the fewest
+  // decimals k. An integer n below 2^53 over an exact power of ten is one correctly rounded
+  // division, the double that the text "n e-k" reads back as; fewer significant digits would
+  // need fewer decimals.
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  const double magnitude = std::fabs(value);
+  for (int k = 0; k <= 8 && digits.empty(); ++k) {
+    const double scaled = std::nearbyint(magnitude * kTens[k]);
+    if (!(scaled < 9007199254740992.0) || scaled / kTens[k] != magnitude) continue;
+    char whole[24];
+    const char* end = std::to_chars(whole, whole + sizeof whole, static_cast<std::uint64_t>(scaled)).ptr;
+    digits.assign(whole, static_cast<std::size_t>(end - whole));
+    exponent = static_cast<int>(digits.size()) - 1 - k;
+  }
+  // Else the fewest significant digits that read back; of those of that length, the nearest
+  // to value, which is the correctly rounded one unless it falls just outside the interval
+  // that reads back (the interval is lopsided at a power of two), when a neighbour may be in.
+  for (int precision = 1; precision <= 17 && digits.empty(); ++precision) {
+    std::string rounded;
+    roundedDigits(value, precision, rounded, exponent);
+    if (readBack(negative, rounded, exponent) == value) {
+      digits = rounded;
+      break;
+    }
     for (int step : {-1, 1}) {
-      std::string d = digits;
+      std::string d = rounded;
       int e = exponent;
       if (stepDigits(d, e, step) && readBack(negative, d, e) == value) {
         digits = d;
         exponent = e;
-        found = true;
         break;
       }
     }
-    if (found) break;
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int count = static_cast<int>(digits.size());

@@ -8,11 +8,10 @@
 
 const PREVIEW_ROWS = 10;
 const PREVIEW_CARRIED = 8; // carried columns shown before the tool's own
-const CELL_LIMIT = 200; // bytes of a cell kept for the preview
+const CELL_LIMIT = 200; // characters of a cell kept for the preview
 const SHOWN_FINDINGS = 500; // check's findings kept for the page's table
 const PART_SIZE = 4 << 20; // bytes per part posted to the page
 const PROGRESS_EVERY = 100; // ms
-const HEADER_LIMIT = 64 << 20; // bytes of output searched for the end of the header
 
 const utf8 = new TextDecoder();
 
@@ -105,27 +104,101 @@ function textReader() {
 }
 
 // Counts of each result's values over the rows, for the histogram: value times scale, as a
-// whole number, to its count. A field with too many distinct values stops counting.
+// whole number, to its count: a dense array over the values seen, grown as they spread; a
+// field whose values spread wider stops counting.
+const SPREAD = 1 << 22; // values a field's counts may spread over
 function valueCounts(fields) {
-  const counts = fields.map(() => new Map());
+  const counts = fields.map(() => ({ base: 0, array: null }));
+  function count(f, key) {
+    const c = counts[f];
+    if (c === null) return;
+    let at = key - c.base;
+    if (c.array === null || at < 0 || at >= c.array.length) {
+      const low = c.array === null ? key : Math.min(key, c.base);
+      const high = c.array === null ? key : Math.max(key, c.base + c.array.length - 1);
+      if (high - low >= SPREAD) {
+        counts[f] = null;
+        return;
+      }
+      const length = Math.min(SPREAD, Math.max(64, 2 * (high - low + 1)));
+      const base = key < (c.array === null ? key : c.base) ? high - length + 1 : low;
+      const array = new Float64Array(length);
+      if (c.array !== null) array.set(c.array, c.base - base);
+      c.base = base;
+      c.array = array;
+      at = key - base;
+    }
+    c.array[at]++;
+  }
+  const scales = Int32Array.from(fields, (f) => f.scale);
   return {
-    add(f, text) {
-      if (text === "" || counts[f] === null) return;
-      const value = Number(text);
-      if (!Number.isFinite(value)) return;
-      const key = Math.round(value * fields[f].scale);
-      const map = counts[f];
-      map.set(key, (map.get(key) || 0) + 1);
-      if (map.size > 100000) counts[f] = null;
+    // The characters from to to of a line: a cell.
+    add(f, text, from, to) {
+      const key = scaledValue(text, from, to, scales[f]);
+      if (key === null) return;
+      const c = counts[f];
+      if (c !== null && c.array !== null) {
+        const at = key - c.base;
+        if (at >= 0 && at < c.array.length) {
+          c.array[at]++;
+          return;
+        }
+      }
+      count(f, key);
     },
     result() {
-      return fields.map((field, f) => ({
-        name: field.name,
-        scale: field.scale,
-        counts: counts[f] === null ? null : [...counts[f]].sort((a, b) => a[0] - b[0]),
-      }));
+      return fields.map((field, f) => {
+        const c = counts[f];
+        const list = [];
+        if (c !== null && c.array !== null) {
+          c.array.forEach((n, i) => {
+            if (n > 0) list.push([c.base + i, n]);
+          });
+        }
+        return { name: field.name, scale: field.scale, counts: c === null ? null : list };
+      });
     },
   };
+}
+
+// A result's text ("22.800000", or 22.8 with --numbers) times its scale (10 or 1), as a whole
+// number; null for an empty cell. The usual forms are read digit by digit, which is what keeps
+// two million rows quick; any other goes through Number.
+function scaledValue(text, from, to, scale) {
+  if (to <= from) return null;
+  let i = from;
+  let negative = false;
+  if (text.charCodeAt(i) === 45) {
+    negative = true;
+    i++;
+  }
+  let whole = 0;
+  let digits = 0;
+  for (; i < to; i++) {
+    const c = text.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) break;
+    whole = whole * 10 + c;
+    digits++;
+  }
+  let tenth = 0;
+  if (i < to && text.charCodeAt(i) === 46) {
+    i++;
+    if (i < to) {
+      const c = text.charCodeAt(i) - 48;
+      if (c >= 0 && c <= 9) tenth = c;
+    }
+    for (; i < to; i++) {
+      const c = text.charCodeAt(i) - 48;
+      if (c < 0 || c > 9) break;
+    }
+  }
+  if (i !== to || digits === 0 || digits > 12) {
+    const cell = text.slice(from, to);
+    const value = Number(cell);
+    return Number.isFinite(value) && cell.trim() !== "" ? Math.round(value * scale) : null;
+  }
+  const key = scale === 10 ? whole * 10 + tenth : whole;
+  return negative ? -key : key;
 }
 
 // The columns of the preview: the first carried ones, then the tool's own (which carry their
@@ -140,211 +213,214 @@ function previewColumns(names, own) {
   return { shown: [...Array(carried).keys(), ...ownAt], hidden: firstOwn - carried };
 }
 
-// batch's CSV output read back: a header naming the columns, then one row per input row.
-// Fields may be quoted (RFC 4180: quotes doubled), and a quoted field may hold line ends. The
-// delimiter is the byte between the last two columns of the header, "status" and "detail".
-function csvRowsReader(job) {
-  const fields = job.fields;
-  const resultAt = new Map(fields.map((f, i) => [f.name, i]));
-  const own = new Set([...job.inputs, ...fields.map((f) => f.name), "status", "detail"]);
-  const values = valueCounts(fields);
-  const header = [];
-  const preview = [];
-  let delimiter = -1;
-  let pending = []; // the bytes before the delimiter is known
-  let pendingSize = 0;
-  let columns = null; // per column: its result index, or -1
-  let headerColumns = 0;
-  let shown = null; // the preview's columns, as a set of indexes
-  let layout = null;
-  let column = 0;
-  let quoted = false;
-  let afterQuote = false;
-  let cell = new Uint8Array(64);
-  let cellSize = 0;
-  let cellCut = false;
-  let keep = true; // this cell is wanted
-  let row = []; // the kept cells of this row, by column
-  let rows = -1; // the header is row -1
-  const ownHeader = new TextEncoder().encode("status?detail\n");
+const cut = (text) => (text.length > CELL_LIMIT ? text.slice(0, CELL_LIMIT) + "\u2026" : text);
 
-  function take(c) {
-    if (!keep) return;
-    if (cellSize === cell.length) {
-      if (rows >= 0 && cellSize >= CELL_LIMIT) {
-        cellCut = true;
-        return;
-      }
-      const bigger = new Uint8Array(cell.length * 2);
-      bigger.set(cell);
-      cell = bigger;
-    }
-    cell[cellSize++] = c;
-  }
-  function wanted(index) {
-    if (rows < 0) return true;
-    if (columns !== null && columns[index] >= 0) return true;
-    return rows < PREVIEW_ROWS && shown !== null && shown.has(index);
-  }
-  function endCell() {
-    if (keep) {
-      const text = utf8.decode(cell.subarray(0, cellSize)) + (cellCut ? "\u2026" : "");
-      if (rows < 0) {
-        header.push(text);
-      } else {
-        if (columns[column] >= 0) values.add(columns[column], text);
-        if (rows < PREVIEW_ROWS && shown.has(column)) row.push(text);
-      }
-    }
-    column++;
-    cellSize = 0;
-    cellCut = false;
-    keep = wanted(column);
-  }
-  function endRow() {
-    if (rows < 0) {
-      columns = Int32Array.from(header, (name) => (resultAt.has(name) ? resultAt.get(name) : -1));
-      layout = previewColumns(header, own);
-      shown = new Set(layout.shown);
-      preview.push(layout.shown.map((i) => header[i]));
-      headerColumns = header.length;
-      header.length = 0; // a header may have a million columns: only the count is kept
-    } else if (rows < PREVIEW_ROWS) {
-      preview.push(row);
-    }
-    rows++;
-    row = [];
-    column = 0;
-    keep = wanted(0);
-  }
-  function scan(bytes) {
-    for (let i = 0; i < bytes.length; i++) {
-      const c = bytes[i];
-      if (quoted) {
-        if (c === 34) {
-          quoted = false;
-          afterQuote = true;
-        } else {
-          take(c);
+// The program's output as lines of text, a record at a time: decoded chunk by chunk, a line
+// handed on once its end has come. For CSV a record ends at a line end outside quotes.
+function records(onRecord, csv) {
+  const decoder = new TextDecoder();
+  let rest = "";
+  let from = 0; // where the scan for the record's end goes on
+  let quotes = 0; // quotes in rest before from
+  function drain(text) {
+    let start = 0;
+    let quote = csv ? text.indexOf('"', from) : -1; // the next quote, -1 when none is left
+    for (;;) {
+      const end = text.indexOf("\n", from);
+      if (end < 0) break;
+      if (csv) {
+        // An odd count of quotes: the line end is inside a quoted field.
+        while (quote >= 0 && quote < end) {
+          quotes++;
+          quote = text.indexOf('"', quote + 1);
         }
-        continue;
+        from = end + 1;
+        if (quotes % 2 === 1) continue;
+      } else {
+        from = end + 1;
       }
-      if (c === 34) {
-        if (afterQuote) take(34);
-        quoted = true;
-        afterQuote = false;
-        continue;
-      }
-      afterQuote = false;
-      if (c === delimiter) endCell();
-      else if (c === 10) {
-        endCell();
-        endRow();
-      } else take(c);
+      onRecord(text.slice(start, end));
+      start = end + 1;
+      quotes = 0;
     }
-  }
-  // The header's end, "status<d>detail\n", found in the bytes kept so far.
-  function findDelimiter() {
-    const all = new Uint8Array(pendingSize);
-    let at = 0;
-    for (const p of pending) {
-      all.set(p, at);
-      at += p.length;
-    }
-    for (let i = 0; i + ownHeader.length <= all.length; i++) {
-      let match = true;
-      for (let j = 0; j < ownHeader.length && match; j++) {
-        match = j === 6 ? true : all[i + j] === ownHeader[j];
-      }
-      if (match) {
-        delimiter = all[i + 6];
-        pending = null;
-        scan(all);
-        return;
-      }
-    }
+    from -= start;
+    return text.slice(start);
   }
   return {
-    get rows() {
-      return Math.max(rows, 0);
-    },
     feed(bytes) {
-      if (delimiter >= 0) return scan(bytes);
-      if (pending === null) return; // no header found: nothing to show
-      pending.push(bytes.slice());
-      pendingSize += bytes.length;
-      findDelimiter();
-      if (delimiter < 0 && pendingSize > HEADER_LIMIT) pending = null;
+      rest = drain(rest + decoder.decode(bytes, { stream: true }));
     },
     end() {
-      if (delimiter >= 0 && (column > 0 || cellSize > 0)) {
-        endCell();
-        endRow();
-      }
-      return { rows: Math.max(rows, 0), preview, hidden: layout ? layout.hidden : 0,
-        columns: headerColumns, values: values.result() };
+      rest = drain(rest + decoder.decode());
+      if (rest !== "") onRecord(rest);
+      rest = "";
     },
   };
 }
 
-// batch's JSON Lines output read back: one object per row, each on its own line.
-function jsonRowsReader(job) {
+// One CSV record split into its fields: RFC 4180, quotes doubled inside quoted fields.
+function splitCsv(line, delimiter) {
+  const fields = [];
+  let i = 0;
+  for (;;) {
+    if (line.charCodeAt(i) === 34) {
+      let field = "";
+      let j = i + 1;
+      for (;;) {
+        const q = line.indexOf('"', j);
+        if (q < 0) {
+          field += line.slice(j);
+          i = line.length;
+          break;
+        }
+        field += line.slice(j, q);
+        if (line.charCodeAt(q + 1) === 34) {
+          field += '"';
+          j = q + 2;
+        } else {
+          i = q + 1;
+          break;
+        }
+      }
+      const next = line.indexOf(delimiter, i);
+      fields.push(field + (next < 0 ? line.slice(i) : line.slice(i, next)));
+      if (next < 0) return fields;
+      i = next + 1;
+    } else {
+      const next = line.indexOf(delimiter, i);
+      if (next < 0) {
+        fields.push(line.slice(i));
+        return fields;
+      }
+      fields.push(line.slice(i, next));
+      i = next + 1;
+    }
+  }
+}
+
+// batch's CSV output read back: a header naming the columns, then one row per input row, each
+// with every column. The delimiter is the character between the header's last two columns,
+// "status" and "detail". The results lie among the last columns, which are the tool's own:
+// a row without quotes is read from its end, its carried columns never split.
+function csvRowsReader(job) {
   const fields = job.fields;
   const own = new Set([...job.inputs, ...fields.map((f) => f.name), "status", "detail"]);
   const values = valueCounts(fields);
   const preview = [];
+  let delimiter = null;
+  let columns = 0;
+  let wanted = []; // [distance from the end, result index], nearest the end first
+  let first = -1; // the results' first column counted from the end, when they follow each other
   let layout = null;
-  let line = [];
+  let rows = -1;
+  function onRecord(line) {
+    if (line.endsWith("\r")) line = line.slice(0, -1);
+    if (rows < 0) {
+      const end = /status(.)detail$/.exec(line);
+      if (!end) return;
+      delimiter = end[1];
+      const names = splitCsv(line, delimiter);
+      columns = names.length;
+      layout = previewColumns(names, own);
+      preview.push(layout.shown.map((i) => cut(names[i])));
+      wanted = [];
+      fields.forEach((f, r) => {
+        const at = names.lastIndexOf(f.name);
+        if (at >= 0) wanted.push([columns - 1 - at, r]);
+      });
+      wanted.sort((a, b) => a[0] - b[0]);
+      const at = names.lastIndexOf(fields[0].name);
+      if (at >= 0 && fields.every((f, k) => names[at + k] === f.name)) first = columns - 1 - at;
+      rows = 0;
+      return;
+    }
+    if (rows < PREVIEW_ROWS || line.indexOf('"') >= 0 || first < 0) {
+      const cells = splitCsv(line, delimiter);
+      if (rows < PREVIEW_ROWS) preview.push(layout.shown.map((i) => cut(cells[i] === undefined ? "" : cells[i])));
+      for (const [back, r] of wanted) {
+        const cell = cells[cells.length - 1 - back];
+        if (cell !== undefined) values.add(r, cell, 0, cell.length);
+      }
+    } else {
+      // Back over the last columns to the first result's, then forward over the results.
+      const d = delimiter.charCodeAt(0);
+      let i = line.length;
+      for (let seen = 0; i > 0; ) {
+        if (line.charCodeAt(--i) === d && ++seen > first) break;
+      }
+      let from = i === 0 && line.charCodeAt(0) !== d ? 0 : i + 1;
+      for (let f = 0; f < fields.length; f++) {
+        let to = line.indexOf(delimiter, from);
+        if (to < 0) to = line.length;
+        values.add(f, line, from, to);
+        from = to + 1;
+      }
+    }
+    rows++;
+  }
+  const lines = records(onRecord, true);
+  return {
+    get rows() {
+      return Math.max(rows, 0);
+    },
+    feed: (bytes) => lines.feed(bytes),
+    end() {
+      lines.end();
+      return { rows: Math.max(rows, 0), preview, hidden: layout ? layout.hidden : 0, columns,
+        values: values.result() };
+    },
+  };
+}
+
+// batch's JSON Lines output read back: one object per row, each on its own line, the tool's
+// keys last. Past the preview a row is not parsed whole: each result is found by its key, which
+// no string holds unescaped and no carried key repeats (those are written as input.NAME).
+function jsonRowsReader(job) {
+  const fields = job.fields;
+  const own = new Set([...job.inputs, ...fields.map((f) => f.name), "status", "detail"]);
+  const values = valueCounts(fields);
+  const keys = fields.map((f) => `"${f.name}":`);
+  const preview = [];
+  let layout = null;
   let rows = 0;
   let columns = 0;
-  function endLine(bytes) {
-    const text = utf8.decode(bytes);
-    if (text === "") return;
-    const object = JSON.parse(text);
-    fields.forEach((field, f) => {
-      const v = object[field.name];
-      if (v !== undefined && v !== null) values.add(f, String(v));
-    });
+  function onRecord(line) {
+    if (line === "") return;
     if (rows < PREVIEW_ROWS) {
+      const object = JSON.parse(line);
       const names = Object.keys(object);
       if (!layout) {
         layout = previewColumns(names, own);
         columns = names.length;
-        preview.push(layout.shown.map((i) => names[i]));
+        preview.push(layout.shown.map((i) => cut(names[i])));
       }
       preview.push(layout.shown.map((i) => {
         const v = object[names[i]];
-        const s = typeof v === "string" ? v : JSON.stringify(v);
-        return s.length > CELL_LIMIT ? s.slice(0, CELL_LIMIT) + "\u2026" : s;
+        return cut(typeof v === "string" ? v : JSON.stringify(v));
       }));
+    }
+    let end = line.length;
+    for (let f = fields.length - 1; f >= 0; f--) {
+      const at = line.lastIndexOf(keys[f], end);
+      if (at < 0) continue;
+      let from = at + keys[f].length;
+      const quoted = line.charCodeAt(from) === 34;
+      if (quoted) from++;
+      let to = from;
+      while (to < line.length && line.charCodeAt(to) !== (quoted ? 34 : 44) && line.charCodeAt(to) !== 125) to++;
+      values.add(f, line, from, to);
+      end = at;
     }
     rows++;
   }
+  const lines = records(onRecord, false);
   return {
     get rows() {
       return rows;
     },
-    feed(bytes) {
-      let from = 0;
-      for (let i = bytes.indexOf(10); i >= 0; i = bytes.indexOf(10, from)) {
-        if (line.length) {
-          line.push(bytes.slice(from, i));
-          const whole = new Uint8Array(line.reduce((n, p) => n + p.length, 0));
-          let at = 0;
-          for (const p of line) {
-            whole.set(p, at);
-            at += p.length;
-          }
-          line = [];
-          endLine(whole);
-        } else {
-          endLine(bytes.subarray(from, i));
-        }
-        from = i + 1;
-      }
-      if (from < bytes.length) line.push(bytes.slice(from));
-    },
+    feed: (bytes) => lines.feed(bytes),
     end() {
+      lines.end();
       return { rows, preview, hidden: layout ? layout.hidden : 0, columns, values: values.result() };
     },
   };
@@ -426,8 +502,11 @@ async function runJob(job, post) {
     },
     corvaneWrite(fd, bytes) {
       if (fd === 1) {
+        let t = performance.now();
         sink.write(bytes);
+        self.tSink = (self.tSink||0) + performance.now() - t; t = performance.now();
         reader.feed(bytes);
+        self.tRead = (self.tRead||0) + performance.now() - t;
         written += bytes.length;
         progress(false);
       } else {
@@ -448,6 +527,8 @@ async function runJob(job, post) {
     errors.push(`corvane: the program stopped: ${e && e.message ? e.message : e}\n`);
   }
   progress(true);
+  let t = performance.now(); const rr = reader.end(); self.tRead += performance.now() - t; reader.end = () => rr;
+  console.log("TIMING", JSON.stringify([self.tSink, self.tRead, Date.now() - started]));
   const output = sink.finish();
   post({ type: "done", id: job.id, status, stderr: errors.join(""), output, read: reader.end(),
     seconds: (Date.now() - started) / 1000 });
