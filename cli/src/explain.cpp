@@ -82,6 +82,9 @@ nlohmann::ordered_json fieldJson(std::size_t f) {
   item["meaning"] = corvane_result_meaning(r);
   item["unit"] = corvane_result_unit(r);
   item["range"] = corvane_result_range(r);
+  // The range as numbers, null where it follows the measurement or has no bound.
+  item["lowest"] = corvane_result_lowest(r);
+  item["highest"] = corvane_result_highest(r);
   item["reduction"] = reductionText(corvane_result_reduction(r));
   item["ages"] = agesText(r);
   item["scale"] = corvane_result_scale(r);
@@ -98,6 +101,8 @@ nlohmann::ordered_json obesityJson() {
   item["meaning"] = kObesityMeaning;
   item["unit"] = "";
   item["range"] = kObesityRange;
+  item["lowest"] = kObesityBands[0].level;
+  item["highest"] = kObesityBands[4].level;
   item["reduction"] = "a whole number";
   item["ages"] = "computed at every age";
   item["scale"] = 1;

@@ -106,14 +106,14 @@
   }
   async function removeOutput(output) {
     if (!output || !output.storage || !storage) return;
-    // A cancelled worker may hold its handle a moment longer.
-    for (let i = 0; i < 20; i++) {
+    // A stopped worker may hold its handle a moment longer.
+    for (let i = 0; i < 50; i++) {
       try {
         await storage.removeEntry(output.storage.name);
         return;
       } catch (e) {
         if (e.name === "NotFoundError") return;
-        await new Promise((r) => setTimeout(r, 100));
+        await new Promise((r) => setTimeout(r, 200));
       }
     }
   }
@@ -413,7 +413,8 @@
     const progress = el("progress", { id: `${command}-progress`, max: 1, value: 0, hidden: true,
       "aria-label": `Progress of ${command}` });
     const status = el("p", { id: `${command}-status`, role: "status" });
-    const messages = el("pre", { className: "messages", id: `${command}-messages`, hidden: true });
+    const messages = el("pre", { className: "messages", id: `${command}-messages`, hidden: true, tabindex: 0,
+      "aria-label": `What corvane ${command} said` });
     const error = el("div", { className: "error", id: `${command}-error`, role: "alert" });
     const download = el("a", { className: "button", id: `${command}-download`, hidden: true });
     box.append(drop, ...fieldsets,

@@ -502,11 +502,8 @@ async function runJob(job, post) {
     },
     corvaneWrite(fd, bytes) {
       if (fd === 1) {
-        let t = performance.now();
         sink.write(bytes);
-        self.tSink = (self.tSink||0) + performance.now() - t; t = performance.now();
         reader.feed(bytes);
-        self.tRead = (self.tRead||0) + performance.now() - t;
         written += bytes.length;
         progress(false);
       } else {
@@ -527,8 +524,6 @@ async function runJob(job, post) {
     errors.push(`corvane: the program stopped: ${e && e.message ? e.message : e}\n`);
   }
   progress(true);
-  let t = performance.now(); const rr = reader.end(); self.tRead += performance.now() - t; reader.end = () => rr;
-  console.log("TIMING", JSON.stringify([self.tSink, self.tRead, Date.now() - started]));
   const output = sink.finish();
   post({ type: "done", id: job.id, status, stderr: errors.join(""), output, read: reader.end(),
     seconds: (Date.now() - started) / 1000 });
