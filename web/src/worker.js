@@ -301,7 +301,7 @@ function splitCsv(line, delimiter) {
 // batch's CSV output read back: a header naming the columns, then one row per input row, each
 // with every column. The delimiter is the character between the header's last two columns,
 // "status" and "detail". The results lie among the last columns, which are the tool's own:
-// a row without quotes is read from its end, its carried columns never split.
+// a row is read from its end, its carried columns never split unless a quote lies among those.
 function csvRowsReader(job) {
   const fields = job.fields;
   const own = new Set([...job.inputs, ...fields.map((f) => f.name), "status", "detail"]);
@@ -334,26 +334,35 @@ function csvRowsReader(job) {
       rows = 0;
       return;
     }
-    if (rows < PREVIEW_ROWS || line.indexOf('"') >= 0 || first < 0) {
-      const cells = splitCsv(line, delimiter);
-      if (rows < PREVIEW_ROWS) preview.push(layout.shown.map((i) => cut(cells[i] === undefined ? "" : cells[i])));
-      for (const [back, r] of wanted) {
-        const cell = cells[cells.length - 1 - back];
-        if (cell !== undefined) values.add(r, cell, 0, cell.length);
-      }
-    } else {
-      // Back over the last columns to the first result's, then forward over the results.
+    // Back over the last columns to the first result's, then forward over the results; a
+    // quote among those columns (a detail in quotes) means splitting the row whole.
+    let from = -1;
+    if (rows >= PREVIEW_ROWS && first >= 0) {
       const d = delimiter.charCodeAt(0);
       let i = line.length;
-      for (let seen = 0; i > 0; ) {
-        if (line.charCodeAt(--i) === d && ++seen > first) break;
+      let seen = 0;
+      while (i > 0) {
+        const c = line.charCodeAt(--i);
+        if (c === 34) break;
+        if (c === d && ++seen > first) {
+          from = i + 1;
+          break;
+        }
       }
-      let from = i === 0 && line.charCodeAt(0) !== d ? 0 : i + 1;
+    }
+    if (from >= 0) {
       for (let f = 0; f < fields.length; f++) {
         let to = line.indexOf(delimiter, from);
         if (to < 0) to = line.length;
         values.add(f, line, from, to);
         from = to + 1;
+      }
+    } else {
+      const cells = splitCsv(line, delimiter);
+      if (rows < PREVIEW_ROWS) preview.push(layout.shown.map((i) => cut(cells[i] === undefined ? "" : cells[i])));
+      for (const [back, r] of wanted) {
+        const cell = cells[cells.length - 1 - back];
+        if (cell !== undefined) values.add(r, cell, 0, cell.length);
       }
     }
     rows++;

@@ -9,8 +9,8 @@ and messages as `corvane compute` gives them; downloads byte for byte those of `
 and `corvane check` with options that are not defaults; hostile files (CR line ends, a header of
 a million columns, a 250-byte name) ending as the tool ends them; a refused file; cancel part
 way; the unbuilt page's message; with --package, the npm package's ES module imported on the
-page's thread and in a module worker. With --large also a 2 M-row file, with the browser's memory
-measured, and a record of 200 MB. With --screenshot PATH it saves the page there and its device
+page's thread and in a module worker. With --large, instead: a 2 M-row file, with the browser's
+memory measured, and a record of 200 MB. With --screenshot PATH it saves the page there and its device
 log check beside it (PATH with -check).
 """
 import argparse
@@ -484,8 +484,9 @@ def pss_mb():
         if not pid.isdigit():
             continue
         try:
-            command = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
-            if b"chrom" not in command[0].rsplit(b"/", 1)[-1]:
+            # Chromium rewrites its children's command lines into one string, spaces and all.
+            command = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ")
+            if b"chrom" not in command.split(b" ")[0].rsplit(b"/", 1)[-1]:
                 continue
             pss = next(int(line.split()[1]) for line in open(f"/proc/{pid}/smaps_rollup") if line.startswith("Pss:"))
         except (OSError, StopIteration, IndexError):
@@ -572,6 +573,10 @@ def main():
     server, base = serve(page.parent)
     driver = start_browser(work)
     try:
+        if ARGS.large:
+            open_page(driver, base + page.name)
+            check_large(driver, work)
+            return
         check_unbuilt(driver)
         # From file://: the downloads are parts the page holds.
         open_page(driver, page.as_uri())
@@ -595,8 +600,6 @@ def main():
             check_axe(driver, width)
             check_focus(driver, width)
         check_keyboard(driver, work)
-        if ARGS.large:
-            check_large(driver, work)
         # Offline: nothing was loaded but the page's own files, blobs and inlined data.
         urls = driver.execute_script("return performance.getEntriesByType('resource').map((e) => e.name)")
         remote = [u for u in urls if not u.startswith((base, "file:", "blob:", "data:"))]
@@ -637,7 +640,7 @@ if __name__ == "__main__":
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
     parser.add_argument("--axe", required=True, help="axe-core's axe.min.js (npm ci in web/test)")
-    parser.add_argument("--large", action="store_true", help="also 2 M rows and a 200 MB record")
+    parser.add_argument("--large", action="store_true", help="only 2 M rows and a 200 MB record")
     parser.add_argument("--package", help="the npm package's folder, to check its ES module too")
     parser.add_argument("--screenshot")
     ARGS = parser.parse_args()
