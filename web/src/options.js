@@ -13,7 +13,7 @@ const CORVANE_PAGE_OPTIONS = {
       choices: [["utf-8", "UTF-8"], ["latin1", "Latin-1"], ["cp1252", "Windows-1252"], ["utf-16", "UTF-16"]],
       hint: "a byte order mark decides for UTF-8 and UTF-16" },
     { id: "delimiter", flag: "--delimiter", label: "Delimiter", default: "auto",
-      choices: [["auto", "found from the header"], [",", ", comma"], [";", "; semicolon"], ["tab", "tab"], ["|", "| bar"]] },
+      choices: [["auto", "from the header"], [",", ", comma"], [";", "; semicolon"], ["tab", "tab"], ["|", "| bar"]] },
     { id: "decimal-comma", flag: "--decimal-comma", label: "Decimal commas (70,5)", kind: "flag",
       hint: "on by itself with a ; delimiter" },
   ],
