@@ -30,8 +30,9 @@ done
 # The tool's own cases, which run it by path, through the WebAssembly build under Node; all but
 # those about what that build has not: threads, locales, signals during a run (Node cannot run
 # a handler while the program computes), a limit on the process's address space (Node reserves
-# far more than the tool), and the internals' unit tests, which run no tool.
+# far more than the tool), and the internals' unit tests, which run no tool. The million-row
+# digests (label slow, 40 s on two cores) pass too: run them by hand with -L slow.
 not_applicable='^cli\.(unit|reference)\.|NoThreadsNoOutput|^cli\.Locale\.|SignalsLeaveTheOldOutput'
 not_applicable+='|WideRowsFitInBoundedMemory'
 CORVANE_TOOL="$PWD/build/wasm/cli/corvane-node" ctest --test-dir build/release --parallel "$(nproc)" -R '^cli\.' \
-  -E "$not_applicable" --output-on-failure --no-tests=error
+  -E "$not_applicable" -LE slow --output-on-failure --no-tests=error

@@ -106,7 +106,7 @@ function textReader() {
 // Counts of each result's values over the rows, for the histogram: value times scale, as a
 // whole number, to its count: a dense array over the values seen, grown as they spread; a
 // field whose values spread wider stops counting.
-const SPREAD = 1 << 22; // values a field's counts may spread over
+const SPREAD = 1 << 20; // values a field's counts may spread over: 4 MB of counts at most
 function valueCounts(fields) {
   const counts = fields.map(() => ({ base: 0, array: null }));
   function count(f, key) {
@@ -122,7 +122,7 @@ function valueCounts(fields) {
       }
       const length = Math.min(SPREAD, Math.max(64, 2 * (high - low + 1)));
       const base = key < (c.array === null ? key : c.base) ? high - length + 1 : low;
-      const array = new Float64Array(length);
+      const array = new Uint32Array(length);
       if (c.array !== null) array.set(c.array, c.base - base);
       c.base = base;
       c.array = array;

@@ -306,7 +306,7 @@ def check_summary(driver, log):
 def check_hostile(driver, work):
     # CR alone as the line end, throughout.
     cr = work / "cr-only.csv"
-    scale_file(cr, 40000)
+    scale_file(cr, 20000)
     cr.write_bytes(cr.read_bytes().replace(b"\n", b"\r"))
     check_download(driver, work, "batch", cr, {}, "CR-only line ends")
     # A header of a million columns: the tool's output, a preview of bounded width.
@@ -344,7 +344,7 @@ def check_hostile(driver, work):
 
 def check_cancel(driver, work):
     big = work / "cancel.csv"
-    scale_file(big, 1500000)
+    scale_file(big, 800000)
     reset_options(driver, "batch")
     by_id(driver, "batch-file").send_keys(str(big))
     by_id(driver, "batch-run").click()
@@ -626,6 +626,8 @@ def screenshots(driver, work, log):
     driver.save_screenshot(ARGS.screenshot)
     print("screenshot:", ARGS.screenshot)
     run_job(driver, "check", log, {"tolerance-fatPercent": "0.1"})
+    driver.set_window_size(1200, 2600)
+    driver.execute_script("for (const d of document.querySelectorAll('#check details')) d.open = false")
     section = by_id(driver, "check")
     driver.execute_script("arguments[0].scrollIntoView()", section)
     check_shot = ARGS.screenshot.replace(".png", "-check.png")

@@ -79,24 +79,19 @@ async function same(args, { stdin, out } = {}) {
 
 const fixtures = readdirSync(data).sort().map((name) => join(data, name));
 
+// Every fixture under the options that change how it is read or written; the rest of the
+// options on some files below.
 const BATCH = [
   [],
-  ["--format", "jsonl"],
-  ["--numbers"],
-  ["--numbers", "--format", "jsonl"],
-  ["--output-delimiter", ";"],
-  ["--strict"],
+  ["--format", "jsonl", "--numbers"],
+  ["--strict", "--output-delimiter", ";"],
   ["--encoding", "latin1"],
-  ["--encoding", "cp1252", "--delimiter", ";"],
-  ["--encoding", "utf-16"],
-  ["--decimal-comma", "--delimiter", "tab"],
-  ["--jobs", "4", "-q"],
+  ["--encoding", "utf-16", "--decimal-comma"],
+  ["--delimiter", "tab", "--jobs", "4", "-q"],
 ];
 const CHECK = [
   [],
-  ["--format", "csv"],
-  ["--format", "json"],
-  ["--tolerance", "0.1"],
+  ["--format", "csv", "--tolerance", "0.1"],
   ["--tolerance", "fatPercent=0.1", "--tolerance", "bmr=1", "--format", "json"],
 ];
 
@@ -122,6 +117,10 @@ test("standard input, -o, the Latin-1 file with its columns", async () => {
     same(["batch", join(data, "latin1.csv"), ...latin1, "--format", "jsonl", "--numbers"]),
     same(["batch", join(data, "latin1.csv"), "--column", "wieght=x"]),
     same(["batch", join(data, "german.csv"), "-d", ","]),
+    same(["batch", join(data, "mixed.csv"), "--format", "jsonl"]),
+    same(["batch", join(data, "mixed.csv"), "--numbers"]),
+    same(["batch", join(data, "german.csv"), "--encoding", "cp1252", "--delimiter", ";"]),
+    same(["check", join(data, "device.csv"), "--format", "json"]),
   ]);
 });
 
