@@ -32,7 +32,7 @@ done
 # a handler while the program computes), a limit on the process's address space (Node reserves
 # far more than the tool), and the internals' unit tests, which run no tool. The million-row
 # digests (label slow, 40 s on two cores) pass too: run them by hand with -L slow.
-not_applicable='^cli\.(unit|reference)\.|NoThreadsNoOutput|^cli\.Locale\.|SignalsLeaveTheOldOutput'
+not_applicable='^cli\.(unit|reference)\.|NoThreadsNoOutput|^cli\.Locale\.|Sig(nals|quit)Leaves?TheOldOutput'
 not_applicable+='|WideRowsFitInBoundedMemory'
 CORVANE_TOOL="$PWD/build/wasm/cli/corvane-node" ctest --test-dir build/release --parallel "$(nproc)" -R '^cli\.' \
   -E "$not_applicable" -LE slow --output-on-failure --no-tests=error

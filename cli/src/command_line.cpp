@@ -428,7 +428,7 @@ int runCommandLine(std::vector<std::string> arguments) {
     const int writeError = errno;
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "corvane: cannot write the output: %s\n",
-                   std::strerror(writeError != 0 ? writeError
+                   platform::errorText(writeError != 0 ? writeError
                                  : errno != 0    ? errno
                                                  : EIO));
       return exit_status::ioError;

@@ -72,6 +72,11 @@ class SignalsHeld {
   alignas(16) unsigned char saved_[256];
 };
 
+// strerror's words for an errno value. The WebAssembly build's C library words some of them
+// its own way ("Symbolic link loop"): there they are the Linux tool's, so that its messages are
+// too ("Too many levels of symbolic links").
+const char* errorText(int error);
+
 bool isTerminal(int fd);
 // The keys that end input typed at a terminal: "Ctrl-D", or "Ctrl-Z and Enter" on Windows.
 const char* endOfInputKeys();

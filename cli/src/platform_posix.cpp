@@ -209,6 +209,36 @@ SignalsHeld::~SignalsHeld() {
   ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
 }
 
+const char* errorText(int error) {
+#if defined(__EMSCRIPTEN__)
+  // Those a file, a stream or memory can give, where musl's words are not glibc's.
+  struct Words {
+    int error;
+    const char* text;
+  };
+  static constexpr Words kLinux[] = {
+      {EIO, "Input/output error"},
+      {ELOOP, "Too many levels of symbolic links"},
+      {ENAMETOOLONG, "File name too long"},
+      {EMFILE, "Too many open files"},
+      {ENOMEM, "Cannot allocate memory"},
+      {EBUSY, "Device or resource busy"},
+      {ESPIPE, "Illegal seek"},
+      {EXDEV, "Invalid cross-device link"},
+      {EOVERFLOW, "Value too large for defined data type"},
+      {ENOTTY, "Inappropriate ioctl for device"},
+      {EDQUOT, "Disk quota exceeded"},
+      {ENOTSUP, "Operation not supported"},
+      {ETIMEDOUT, "Connection timed out"},
+      {EILSEQ, "Invalid or incomplete multibyte or wide character"},
+  };
+  for (const Words& words : kLinux) {
+    if (words.error == error) return words.text;
+  }
+#endif
+  return std::strerror(error);
+}
+
 bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-D"; }

@@ -187,6 +187,8 @@ void forgetTemporary() { gHaveTemporary = 0; }
 SignalsHeld::SignalsHeld() {}
 SignalsHeld::~SignalsHeld() {}
 
+const char* errorText(int error) { return std::strerror(error); }
+
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-Z and Enter"; }
