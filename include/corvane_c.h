@@ -258,6 +258,11 @@ CORVANE_C_API const char* CORVANE_C_CALL corvane_result_fixed_value(enum corvane
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_title(enum corvane_result result);
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_meaning(enum corvane_result result);
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_range(enum corvane_result result);
+/* The same range as numbers, for a picture: 15 and 75 for "15 to 75". NaN where the range
+ * follows the measurement (bone mass, subcutaneous fat, body age) or has no bound (the
+ * metabolic rate), and for an unknown result. */
+CORVANE_C_API double CORVANE_C_CALL corvane_result_lowest(enum corvane_result result);
+CORVANE_C_API double CORVANE_C_CALL corvane_result_highest(enum corvane_result result);
 
 /* The run-time library's version: "1.2.0" and 10200 (major * 10000 + minor * 100 + patch),
  * equal to CORVANE_VERSION_STRING and CORVANE_VERSION_NUMBER of the header it was built with. */

@@ -56,6 +56,8 @@ std::string architectureText() {
   return "ppc64";
 #elif defined(__s390x__)
   return "s390x";
+#elif defined(__wasm32__)
+  return "wasm32";
 #else
   return "unknown architecture";
 #endif
@@ -265,12 +267,14 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
       "Examples:\n"
       "  corvane explain\n"
       "  corvane explain fatPercent\n"
-      "  corvane explain --format markdown     (the table of docs/reference.md)");
+      "  corvane explain --format markdown     (the table of docs/reference.md)\n"
+      "  corvane explain --format json         (every result and input, for programs)");
   sub->add_option("FIELD", options.field, "One result, by its field name (default: all)")
       ->type_name("");
   sub->add_option("-f,--format", options.format,
-                  "Output format: text (default) or markdown (all results)")
-      ->check(oneOf({"text", "markdown"}))
+                  "Output format: text (default), markdown (all results) or json (all results "
+                  "and the inputs, or the one result asked for)")
+      ->check(oneOf({"text", "markdown", "json"}))
       ->type_name("FORMAT");
   return sub;
 }
@@ -424,7 +428,7 @@ int runCommandLine(std::vector<std::string> arguments) {
     const int writeError = errno;
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "corvane: cannot write the output: %s\n",
-                   std::strerror(writeError != 0 ? writeError
+                   platform::errorText(writeError != 0 ? writeError
                                  : errno != 0    ? errno
                                                  : EIO));
       return exit_status::ioError;
@@ -432,9 +436,19 @@ int runCommandLine(std::vector<std::string> arguments) {
     return exit_status::ok;
   }
 
+  // A build without threads (WebAssembly) accepts --jobs and runs one.
+  if (!platform::canStartThreads()) parser.batch.jobs = 1;
+  const std::string& locale = parser.locale;
+  // A build without locales would take any name and write the C locale's texts all the same.
+  if (!locale.empty() && !platform::hasLocales() && locale != "C" && locale != "POSIX") {
+    std::fprintf(stderr,
+                 "corvane: --locale %s: this build of corvane (WebAssembly) has no locales but "
+                 "C; the native tool has them\n",
+                 printable(locale).c_str());
+    return exit_status::usage;
+  }
   // Only the numeric category: the library writes its fixed texts with the decimal separator
   // of the thread's locale, and every thread of the tool uses the global one.
-  const std::string& locale = parser.locale;
   if (!locale.empty() && std::setlocale(LC_NUMERIC, locale.c_str()) == nullptr) {
     std::fprintf(stderr,
                  "corvane: --locale %s: no such locale on this system (locale -a lists them)\n",

@@ -143,7 +143,7 @@ void ChunkReader::readInto(std::string& buffer, std::size_t size) {
     const int error = errno;
     buffer.resize(old);
     throw Failure{exit_status::ioError,
-                  std::string("cannot read the input: ") + std::strerror(error)};
+                  std::string("cannot read the input: ") + platform::errorText(error)};
   }
   buffer.resize(old + static_cast<std::size_t>(n));
   bytesRead_ += static_cast<std::uint64_t>(n);

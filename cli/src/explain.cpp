@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // explain.cpp - `corvane explain`: what each result means, as the C interface describes it.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "commands.h"
@@ -72,6 +73,75 @@ std::string markdownTable() {
   return out;
 }
 
+// One result for programs: the same words as the text, and the facts as values.
+nlohmann::ordered_json fieldJson(std::size_t f) {
+  const corvane_result r = static_cast<corvane_result>(f);
+  nlohmann::ordered_json item;
+  item["name"] = resultName(f);
+  item["title"] = corvane_result_title(r);
+  item["meaning"] = corvane_result_meaning(r);
+  item["unit"] = corvane_result_unit(r);
+  item["range"] = corvane_result_range(r);
+  // The range as numbers, null where it follows the measurement or has no bound.
+  item["lowest"] = corvane_result_lowest(r);
+  item["highest"] = corvane_result_highest(r);
+  item["reduction"] = reductionText(corvane_result_reduction(r));
+  item["ages"] = agesText(r);
+  item["scale"] = corvane_result_scale(r);
+  item["mayBeNegative"] = corvane_result_may_be_negative(r) != 0;
+  item["formulaFromAge"] = corvane_result_formula_from_age(r);
+  item["fixedValue"] = corvane_result_fixed_value(r);
+  return item;
+}
+
+nlohmann::ordered_json obesityJson() {
+  nlohmann::ordered_json item;
+  item["name"] = "obesityLevel";
+  item["title"] = "Obesity level";
+  item["meaning"] = kObesityMeaning;
+  item["unit"] = "";
+  item["range"] = kObesityRange;
+  item["lowest"] = kObesityBands[0].level;
+  item["highest"] = kObesityBands[4].level;
+  item["reduction"] = "a whole number";
+  item["ages"] = "computed at every age";
+  item["scale"] = 1;
+  item["mayBeNegative"] = false;
+  item["formulaFromAge"] = 1;
+  item["fixedValue"] = "";
+  nlohmann::ordered_json bands = nlohmann::ordered_json::array();
+  for (const ObesityBand& band : kObesityBands) {
+    bands.push_back({{"level", band.level}, {"condition", band.condition}, {"meaning", band.meaning}});
+  }
+  item["bands"] = bands;
+  return item;
+}
+
+// Every result, and the inputs they are computed from, with the library's version.
+nlohmann::ordered_json allJson() {
+  nlohmann::ordered_json json;
+  nlohmann::ordered_json inputs = nlohmann::ordered_json::array();
+  for (int i = 0; i < CORVANE_INPUT_COUNT; ++i) {
+    const corvane_input input = static_cast<corvane_input>(i);
+    nlohmann::ordered_json item;
+    item["name"] = corvane_input_name(input);
+    item["unit"] = corvane_input_unit(input);
+    item["range"] = corvane_input_range(input);
+    item["lowest"] = corvane_input_lowest(input);
+    item["highest"] = corvane_input_highest(input);
+    item["lowestExcluded"] = corvane_input_lowest_excluded(input) != 0;
+    item["whole"] = corvane_input_whole(input) != 0;
+    inputs.push_back(item);
+  }
+  json["inputs"] = inputs;
+  nlohmann::ordered_json results = nlohmann::ordered_json::array();
+  for (std::size_t f = 0; f < kResultCount; ++f) results.push_back(fieldJson(f));
+  results.push_back(obesityJson());
+  json["results"] = results;
+  json["corvaneVersion"] = corvane_version();
+  return json;
+}
+
 }  // namespace
 
 int runExplain(const ExplainOptions& options) {
@@ -79,14 +149,19 @@ int runExplain(const ExplainOptions& options) {
     writeStdout(markdownTable());
     return exit_status::ok;
   }
+  const bool json = options.format == "json";
   std::string out;
   if (options.field.empty()) {
+    if (json) {
+      writeStdout(allJson().dump(2) + "\n");
+      return exit_status::ok;
+    }
     for (std::size_t f = 0; f < kResultCount; ++f) out += explainField(f) + "\n";
     out += explainObesity();
   } else if (equalsIgnoringCase(options.field, "obesityLevel")) {
-    out = explainObesity();
+    out = json ? obesityJson().dump(2) + "\n" : explainObesity();
   } else if (const std::size_t f = findResult(options.field); f < kResultCount) {
-    out = explainField(f);
+    out = json ? fieldJson(f).dump(2) + "\n" : explainField(f);
   } else {
     std::string names;
     for (std::size_t r = 0; r < kResultCount; ++r) names += std::string(" ") + resultName(r);

@@ -16,11 +16,12 @@ namespace {
 
 [[noreturn]] void failWriting(int error) {
   throw Failure{exit_status::ioError,
-                std::string("cannot write the output: ") + std::strerror(error)};
+                std::string("cannot write the output: ") + platform::errorText(error)};
 }
 
 [[noreturn]] void failCreating(const std::string& path, int error) {
-  throw Failure{exit_status::cantCreate, "cannot create " + path + ": " + std::strerror(error)};
+  throw Failure{exit_status::cantCreate,
+                "cannot create " + path + ": " + platform::errorText(error)};
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -39,13 +40,14 @@ InputFile::InputFile(const std::string& path) {
   if (path != "-") {
     fd_ = platform::openForReading(path);
     if (fd_ < 0) {
-      throw Failure{exit_status::noInput, "cannot open " + path + ": " + std::strerror(errno)};
+      throw Failure{exit_status::noInput,
+                    "cannot open " + path + ": " + platform::errorText(errno)};
     }
   }
   if (platform::kindOf(fd_, &size_) == platform::Kind::folder) {
     if (fd_ != 0) platform::closeFile(fd_);
     throw Failure{exit_status::noInput, "cannot open " + (path == "-" ? "standard input" : path) +
-                                            ": " + std::strerror(EISDIR)};
+                                            ": " + platform::errorText(EISDIR)};
   }
 }
 
@@ -59,8 +61,8 @@ OutputFile::OutputFile(const std::string& given) : path_(given) {
   // go beside and over the file itself, as open() would find it.
   std::string why;
   if (const int error = platform::followLinks(given, path_, why)) {
-    throw Failure{exit_status::cantCreate,
-                  "cannot create " + given + ": " + (why.empty() ? std::strerror(error) : why)};
+    throw Failure{exit_status::cantCreate, "cannot create " + given + ": " +
+                                               (why.empty() ? platform::errorText(error) : why)};
   }
   const std::string& path = path_;
   const platform::Kind kind = platform::kindOf(path);

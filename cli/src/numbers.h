@@ -41,6 +41,15 @@ bool readDouble(const char* first, const char* last, double& out);
 // The shortest text that reads back as the same double ("70", "0.1", "1e-05").
 std::string shortestText(double value);
 
+// The same text written at first, which has room for kShortestSize bytes: std::to_chars's
+// shortest form (the fewest digits that read back, in fixed or exponent notation, whichever
+// is shorter, fixed on a tie). Returns the end.
+constexpr std::size_t kShortestSize = 32;
+char* writeShortest(char* first, double value);
+// The same bytes found with snprintf and strtod, for a standard library without to_chars for
+// doubles (emscripten's libc++); its test holds it against to_chars.
+char* writeShortestByPrintf(char* first, double value);
+
 // Blanks (spaces, tabs) around a text removed.
 inline std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

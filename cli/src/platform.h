@@ -75,6 +75,10 @@ class SignalsHeld {
 // bytes, in the charset of the numeric locale in effect (ps_AF.ISIRI-3342 writes its decimal
 // separator as the byte 0xAE), in UTF-8; "" when they cannot be converted.
 std::string numericLocaleToUtf8(const std::string& bytes);
+// strerror's words for an errno value. The WebAssembly build's C library words some of them
+// its own way ("Symbolic link loop"): there they are the Linux tool's, so that its messages are
+// too ("Too many levels of symbolic links").
+const char* errorText(int error);
 
 bool isTerminal(int fd);
 // The keys that end input typed at a terminal: "Ctrl-D", or "Ctrl-Z and Enter" on Windows.
@@ -87,7 +91,13 @@ void prepareProcess();
 // The arguments after the program's name, in UTF-8: on Windows from the wide command line,
 // since the ANSI code page cannot hold every name (--column height=Größe).
 std::vector<std::string> arguments(int argc, char** argv);
-unsigned processorCount();  // at least 1
+unsigned processorCount();  // at least 1; 1 where no thread can be started
+// Whether the build can start threads: the WebAssembly build (Node, the page's worker) runs
+// every job on the calling thread.
+bool canStartThreads();
+// Whether setlocale can give the numeric form of a locale other than C: the WebAssembly
+// build's C library accepts any name and keeps the C locale's point.
+bool hasLocales();
 std::uint64_t processId();
 
 }  // namespace corvane::cli::platform

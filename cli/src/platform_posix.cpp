@@ -235,6 +235,36 @@ std::string numericLocaleToUtf8(const std::string& bytes) {
   return out;
 }
 
+const char* errorText(int error) {
+#if defined(__EMSCRIPTEN__)
+  // Those a file, a stream or memory can give, where musl's words are not glibc's.
+  struct Words {
+    int error;
+    const char* text;
+  };
+  static constexpr Words kLinux[] = {
+      {EIO, "Input/output error"},
+      {ELOOP, "Too many levels of symbolic links"},
+      {ENAMETOOLONG, "File name too long"},
+      {EMFILE, "Too many open files"},
+      {ENOMEM, "Cannot allocate memory"},
+      {EBUSY, "Device or resource busy"},
+      {ESPIPE, "Illegal seek"},
+      {EXDEV, "Invalid cross-device link"},
+      {EOVERFLOW, "Value too large for defined data type"},
+      {ENOTTY, "Inappropriate ioctl for device"},
+      {EDQUOT, "Disk quota exceeded"},
+      {ENOTSUP, "Operation not supported"},
+      {ETIMEDOUT, "Connection timed out"},
+      {EILSEQ, "Invalid or incomplete multibyte or wide character"},
+  };
+  for (const Words& words : kLinux) {
+    if (words.error == error) return words.text;
+  }
+#endif
+  return std::strerror(error);
+}
+
 bool isTerminal(int fd) { return ::isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-D"; }
@@ -253,10 +283,19 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+#if defined(__EMSCRIPTEN__)
+// Built without threads: hardware_concurrency would count the browser's cores all the same.
+unsigned processorCount() { return 1; }
+bool canStartThreads() { return false; }
+bool hasLocales() { return false; }
+#else
 unsigned processorCount() {
   const unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? n : 1;
 }
+bool canStartThreads() { return true; }
+bool hasLocales() { return true; }
+#endif
 
 std::uint64_t processId() { return static_cast<std::uint64_t>(::getpid()); }
 

@@ -197,6 +197,8 @@ std::string numericLocaleToUtf8(const std::string& bytes) {
   return utf8(wide.c_str());
 }
 
+const char* errorText(int error) { return std::strerror(error); }
+
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 const char* endOfInputKeys() { return "Ctrl-Z and Enter"; }
@@ -219,6 +221,9 @@ unsigned processorCount() {
   const unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? n : 1;
 }
+
+bool canStartThreads() { return true; }
+bool hasLocales() { return true; }
 
 std::uint64_t processId() { return static_cast<std::uint64_t>(_getpid()); }
 

@@ -7,6 +7,7 @@
 
 #include "csv.h"
 #include "json.h"
+#include "numbers.h"
 #include "results.h"
 
 namespace corvane::cli {
@@ -115,7 +116,7 @@ char* RowWriter::row_(char* out, const RowFields& record,
       // Numbers as numbers; one beyond a double or 64 bits (1e999) stays the text it was.
       if (kJson && m && m->parsed[i] && m->beyond[i].empty()) {
         out = put(out, *key++);
-        out = i == kWeight ? std::to_chars(out, out + 32, m->weight).ptr
+        out = i == kWeight ? writeShortest(out, m->weight)
                            : std::to_chars(out, out + 32, m->integer(Input(i))).ptr;
       } else {
         out = value_<kJson>(out, key, inputs[i], replaced);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -120,7 +121,10 @@ TEST(BatchDigest, MillionRowsGiveTheRecordedBytesAtEveryJobCount) {
   if (cores > 4 || cores == 3) jobCounts.push_back(cores);
   for (const Expected& expected : kExpected) {
     for (unsigned jobs : jobCounts) {
-      const std::string command = std::string("'") + CORVANE_TOOL + "' batch '" + input +
+      // CORVANE_TOOL from the environment: another build of the tool, as process.h says.
+      const char* other = std::getenv("CORVANE_TOOL");
+      const std::string command = std::string("'") + (other && *other ? other : CORVANE_TOOL) +
+                                  "' batch '" + input +
                                   "' --quiet --format " + expected.format + " --jobs " +
                                   std::to_string(jobs);
       int status = -1;

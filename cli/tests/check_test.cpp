@@ -2,6 +2,8 @@
 // check_test.cpp - `corvane check` against device output, and `corvane explain`.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "process.h"
@@ -154,6 +156,34 @@ TEST(Explain, EveryResultWithItsFacts) {
   const RunResult unknown = corvane({"explain", "shoeSize"});
   EXPECT_EQ(unknown.status, 64);
   EXPECT_EQ(unknown.out, "");
+}
+
+// The JSON form says what the text form says, entry for entry, in the record's order; one
+// result asked for is that entry alone.
+TEST(Explain, JsonSaysWhatTheTextSays) {
+  const RunResult all = corvane({"explain", "--format", "json"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const nlohmann::json json = nlohmann::json::parse(all.out);
+  const nlohmann::json& results = json.at("results");
+  ASSERT_EQ(results.size(), 17u);
+  EXPECT_EQ(results.back().at("name"), "obesityLevel");
+  EXPECT_EQ(results.back().at("bands").size(), 5u);
+  EXPECT_EQ(json.at("inputs").size(), 5u);
+  EXPECT_EQ(json.at("inputs")[0].at("unit"), "kg");
+  for (const nlohmann::json& entry : results) {
+    const std::string name = entry.at("name");
+    const RunResult text = corvane({"explain", name});
+    ASSERT_EQ(text.status, 0) << name;
+    EXPECT_EQ(text.out.rfind(name + " - " + entry.at("title").get<std::string>() + "\n", 0), 0u)
+        << text.out;
+    for (const char* key : {"meaning", "range", "reduction", "ages"}) {
+      const std::string line = std::string(key) + std::string(12 - std::strlen(key), ' ') +
+                               entry.at(key).get<std::string>() + "\n";
+      EXPECT_NE(text.out.find(line), std::string::npos) << name << " " << key << "\n" << text.out;
+    }
+    const RunResult one = corvane({"explain", name, "--format", "json"});
+    EXPECT_EQ(nlohmann::json::parse(one.out), entry) << name;
+  }
 }
 
 TEST(Explain, ReadmeTableIsTheToolsOwnOutput) {

@@ -26,6 +26,14 @@ namespace corvane::test {
 
 const std::string kData = CORVANE_CLI_TEST_DATA;
 
+const std::string& toolPath() {
+  static const std::string path = [] {
+    const char* other = std::getenv("CORVANE_TOOL");
+    return std::string(other && *other ? other : CORVANE_TOOL);
+  }();
+  return path;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -114,7 +122,7 @@ bool addressSpaceLimitsWork() {
 }
 
 RunResult corvane(std::vector<std::string> args, const RunOptions& options) {
-  args.insert(args.begin(), CORVANE_TOOL);
+  args.insert(args.begin(), toolPath());
   RunResult result = run(args, options);
   EXPECT_EQ(result.out.find("[input params invalid]"), std::string::npos);
   EXPECT_EQ(result.err.find("[input params invalid]"), std::string::npos);
@@ -156,7 +164,7 @@ int exitStatus(int status) {
 }  // namespace
 
 Child startCorvane(std::vector<std::string> args) {
-  args.insert(args.begin(), CORVANE_TOOL);
+  args.insert(args.begin(), toolPath());
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -49,6 +49,10 @@ bool addressSpaceLimitsWork();
 
 extern const std::string kData;  // cli/tests/data
 
+// The tool the tests run: CORVANE_TOOL from the environment when set (another build of it, such
+// as the WebAssembly one under Node through a wrapper script), else the one built beside them.
+const std::string& toolPath();
+
 // This process's own temporary folder, with a trailing "/", removed when the process exits.
 const std::string& tempPrefix();
 

@@ -5,6 +5,11 @@
 #   [-DINPUT=file for standard input] [-DEXPECTED=file standard output must equal]
 #   [-DOUTPUT=file given to -o, then compared with EXPECTED instead of standard output]
 #   [-DERROR=regex standard error must match]
+# CORVANE_TOOL in the environment: another build of the tool (the WebAssembly one, through a
+# wrapper script that runs it under Node).
+if(DEFINED ENV{CORVANE_TOOL} AND NOT "$ENV{CORVANE_TOOL}" STREQUAL "")
+  set(TOOL "$ENV{CORVANE_TOOL}")
+endif()
 foreach(list EMULATOR ARGS)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()

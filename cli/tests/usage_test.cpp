@@ -76,7 +76,7 @@ TEST(Usage, MistakesAreNamedWithTheNameMeant) {
       {{"batch", "--jobs", "0"}, "--jobs: 0 is not a whole number from 1 to 1024"},
       {{"batch", "--jobs", "many"}, "--jobs: many is not a whole number from 1 to 1024"},
       {{"batch", "--format", "xml"}, "--format: xml is not one of csv, jsonl"},
-      {{"explain", "--format", "html"}, "--format: html is not one of text, markdown"},
+      {{"explain", "--format", "html"}, "--format: html is not one of text, markdown, json"},
       {{"batch", "--delimiter", ":"}, "--delimiter: : is not one of , ; tab | auto"},
       {{"batch", "--encoding", "ebcdic"},
        "--encoding: ebcdic is not one of utf-8, latin1, cp1252, utf-16"},

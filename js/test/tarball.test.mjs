@@ -62,13 +62,22 @@ function node(args, script) {
 
 test("the tarball holds the modules, their types, README, licence and package.json only", () => {
   const files = execFileSync("tar", ["tzf", tarball], { encoding: "utf8" }).split("\n").filter(Boolean).sort();
-  assert.deepEqual(files, ["LICENSE", "README.md", "corvane.cjs", "corvane.d.cts", "corvane.d.ts", "corvane.mjs",
-    "corvane.node.mjs", "package.json"].map((f) => `package/${f}`));
   const pkg = JSON.parse(readFileSync(join(installed, "package.json"), "utf8"));
+  // And the corvane program, where the build has it (cli/wasm).
+  const program = pkg.bin ? ["bin/corvane.mjs"] : [];
+  assert.deepEqual(files, ["LICENSE", "README.md", ...program, "corvane.cjs", "corvane.d.cts", "corvane.d.ts",
+    "corvane.mjs", "corvane.node.mjs", "package.json"].map((f) => `package/${f}`));
   for (const key of ["name", "version", "description", "license", "homepage", "repository", "keywords", "types", "exports", "engines"]) {
     assert.ok(pkg[key], `package.json has ${key}`);
   }
   assert.equal(pkg.license, "MIT");
+});
+
+test("its program is the corvane tool, as npm links it", { skip: !existsSync(join(installed, "bin")) }, () => {
+  const run = spawnSync(join(consumer, "node_modules", ".bin", "corvane"),
+    ["compute", "-w", "70", "-H", "175", "-a", "30", "-i", "500", "-s", "m"], { encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  assert.equal(run.stdout, readFileSync(new URL("../../cli/tests/data/compute.expected.txt", import.meta.url), "utf8"));
 });
 
 test("its README gives the sizes of these files and of this tarball", () => {

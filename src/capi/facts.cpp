@@ -3,6 +3,7 @@
 // and the one sentence of a rejection.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "corvane_c.h"
 #include "model/fields.h"
@@ -217,6 +218,16 @@ CORVANE_C_API const char* CORVANE_C_CALL corvane_result_meaning(enum corvane_res
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_range(enum corvane_result result) {
   const ResultInfo* info = resultInfo(result);
   return info ? info->range : nullptr;
+}
+
+CORVANE_C_API double CORVANE_C_CALL corvane_result_lowest(enum corvane_result result) {
+  const ResultInfo* info = resultInfo(result);
+  return info ? info->lowest : std::numeric_limits<double>::quiet_NaN();
+}
+
+CORVANE_C_API double CORVANE_C_CALL corvane_result_highest(enum corvane_result result) {
+  const ResultInfo* info = resultInfo(result);
+  return info ? info->highest : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // extern "C"

@@ -79,6 +79,10 @@ struct ResultInfo {
   const char* title;        // short, for a table
   const char* meaning;
   const char* range;        // the values valid inputs give, in words
+  // The same range as numbers where it holds for every measurement ("15 to 75"); NaN where
+  // it follows the measurement (bone mass, subcutaneous fat, body age) or has no bound (bmr).
+  double lowest;
+  double highest;
 };
 
 // In the record's order, bmi to proteinMass.

@@ -6,6 +6,7 @@
 #include <corvane_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -180,6 +181,53 @@ TEST(ShortestText, IsToCharsForm) {
     // Decimals with few digits, as people type them, at every magnitude.
     const double typed = static_cast<double>(random() % 100000) * std::pow(10.0, int(random() % 40) - 20);
     ASSERT_EQ(shortest(typed), toChars(typed));
+  }
+}
+
+// A range's numbers are its words' ("-55.2 to 133; ..." gives -55.2 and 133), and every value
+// a sweep of extreme bodies gives from the formula's age on lies between them.
+TEST(ResultFacts, RangesAsNumbersAreTheWordsAndHoldTheValues) {
+  int bounded = 0;
+  for (int k = 0; k < CORVANE_RESULT_COUNT; ++k) {
+    const auto result = static_cast<corvane_result>(k);
+    SCOPED_TRACE(corvane_result_name(result));
+    const double low = corvane_result_lowest(result);
+    const double high = corvane_result_highest(result);
+    ASSERT_EQ(std::isnan(low), std::isnan(high));
+    if (std::isnan(low)) continue;
+    ++bounded;
+    const std::string words = corvane_result_range(result);
+    EXPECT_EQ(words.rfind(shortest(low) + " to " + shortest(high), 0), 0u) << words;
+  }
+  EXPECT_EQ(bounded, 12);
+  EXPECT_TRUE(std::isnan(corvane_result_lowest(CORVANE_RESULT_COUNT)));
+  double least[CORVANE_RESULT_COUNT], most[CORVANE_RESULT_COUNT];
+  std::fill(least, least + CORVANE_RESULT_COUNT, INFINITY);
+  std::fill(most, most + CORVANE_RESULT_COUNT, -INFINITY);
+  for (int32_t height = 1; height <= 270; height += 3) {
+    for (int32_t age = 1; age <= 120; age += 7) {
+      for (double weight : {0.1, 2.0, 20.0, 45.5, 70.0, 130.0, 220.0}) {
+        for (int32_t adc = 1; adc <= 1000; adc += 111) {
+          for (int32_t sex : {1, 2}) {
+            corvane_record r;
+            ASSERT_EQ(corvane_compute(weight, height, age, adc, sex, CORVANE_POINT, &r), 0u);
+            for (int k = 0; k < CORVANE_RESULT_COUNT; ++k) {
+              if (age < corvane_result_formula_from_age(static_cast<corvane_result>(k))) continue;
+              const double v = static_cast<double>(r.value[k]) /
+                               corvane_result_scale(static_cast<corvane_result>(k));
+              least[k] = std::min(least[k], v);
+              most[k] = std::max(most[k], v);
+            }
+          }
+        }
+      }
+    }
+  }
+  for (int k = 0; k < CORVANE_RESULT_COUNT; ++k) {
+    const auto result = static_cast<corvane_result>(k);
+    if (std::isnan(corvane_result_lowest(result))) continue;
+    EXPECT_GE(least[k], corvane_result_lowest(result)) << corvane_result_name(result);
+    EXPECT_LE(most[k], corvane_result_highest(result)) << corvane_result_name(result);
   }
 }
 

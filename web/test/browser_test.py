@@ -1,19 +1,24 @@
 # SPDX-License-Identifier: MIT
-"""browser_test.py - the page in headless Chromium, from file://, against the native tool.
+"""browser_test.py - the page in headless Chromium, against the native tool.
 
-Fills the form and reads the table (it must be `corvane compute`'s), loads a CSV file and
-compares the downloaded results with `corvane batch` byte for byte, drops a file on the page,
-and checks a device log's report and chart against `corvane check`; with --package, imports
-the npm package's ES module in the browser and in a module worker. With --screenshot PATH it
-also saves a picture of the page there, and one of the device log's check beside it.
+The page is served from a local web server (where it writes downloads to the origin's private
+storage) and opened from file:// (where it keeps them in memory), at 360 and 1440 px. Checks:
+no horizontal scroll of the page; a visible focus on every control, reached by Tab; the page
+used by keyboard alone; axe-core finding nothing serious or critical; one measurement's table
+and messages as `corvane compute` gives them; downloads byte for byte those of `corvane batch`
+and `corvane check` with options that are not defaults; hostile files (CR line ends, a header of
+a million columns, a 250-byte name) ending as the tool ends them; a refused file; cancel part
+way; the unbuilt page's message; with --package, the npm package's ES module imported on the
+page's thread and in a module worker. With --large, instead: a 2 M-row file, with the browser's
+memory measured, and a record of 200 MB. With --screenshot PATH it saves the page there and its device
+log check beside it (PATH with -check).
 """
 import argparse
-import csv
 import functools
 import http.server
-import io
 import json
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -23,24 +28,48 @@ import time
 from pathlib import Path
 
 from selenium import webdriver
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support import expected_conditions as ready
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE.parent.parent / "cli" / "tests" / "data"
+SOURCE_PAGE = HERE.parent / "src" / "index.html"
+WIDTHS = (360, 1440)
 
 
-def tool(args):
-    return subprocess.run([ARGS.tool, *args], capture_output=True, check=False)
+def tool(args, stdin=None):
+    return subprocess.run([ARGS.tool, *args], capture_output=True, input=stdin, check=False)
+
+
+def message_of(result):
+    """The tool's last message, as the page shows it: without its "corvane: " prefix."""
+    last = result.stderr.decode().strip().split("\n")[-1]
+    for prefix in ("corvane batch: ", "corvane check: ", "corvane: "):
+        if last.startswith(prefix):
+            return last[len(prefix):]
+    return last
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(Quiet, directory=str(folder))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
 def start_browser(work):
     options = webdriver.ChromeOptions()
     options.binary_location = ARGS.chromium
     for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1100,1000",
+                 "--disable-component-update", "--disable-sync", "--window-size=1440,1000",
                  f"--user-data-dir={work / 'profile'}"):
         options.add_argument(flag)
     if os.geteuid() == 0:
@@ -55,147 +84,462 @@ def start_browser(work):
     return driver
 
 
-def wait(driver, condition, seconds=60):
-    return WebDriverWait(driver, seconds).until(condition)
+def set_width(driver, width):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": 900, "deviceScaleFactor": 1, "mobile": width < 600})
 
 
-def check_form(driver):
-    cases = [("78.4", "168", "35", "420", "male"), ("0.0001", "1", "1", "1", "female"),
-             ("8", "60", "120", "1000", "female")]
-    for weight, height, age, adc, sex in cases:
-        form = driver.find_element(By.ID, "compute-form")
-        for name, value in (("weight", weight), ("height", height), ("age", age), ("adc", adc)):
-            field = form.find_element(By.NAME, name)
-            field.clear()
-            field.send_keys(value)
-        Select(form.find_element(By.NAME, "sex")).select_by_value(sex)
-        form.find_element(By.TAG_NAME, "button").click()
-        native = tool(["compute", "-w", weight, "-H", height, "-a", age, "-i", adc, "-s", sex])
-        expected = native.stdout.decode()
-        wait(driver, lambda d: d.find_element(By.ID, "record-table").get_attribute("textContent") == expected,
-             10)
-        rows = driver.find_elements(By.CSS_SELECTOR, "#explanations tbody tr")
-        assert len(rows) == 17, f"{len(rows)} explanation rows"
-    # A refused input shows compute's message.
-    form = driver.find_element(By.ID, "compute-form")
-    form.find_element(By.NAME, "weight").clear()
-    form.find_element(By.NAME, "weight").send_keys("70kg")
-    form.find_element(By.TAG_NAME, "button").click()
-    native = tool(["compute", "-w", "70kg", "-H", "8", "-a", "120", "-i", "1000", "-s", "female"])
-    message = native.stderr.decode().removeprefix("corvane: ").rstrip("\n")
-    wait(driver, lambda d: d.find_element(By.ID, "compute-error").text == message, 10)
-    print("form: the tables of", len(cases), "measurements and a refused input equal corvane compute's")
+def wait(driver, condition, seconds=120):
+    return WebDriverWait(driver, seconds, poll_frequency=0.1).until(condition)
 
 
-def write_batch_file(path):
-    """The tool's test file, then rows enough for the progress bar to move."""
-    lines = DATA.joinpath("mixed.csv").read_bytes().rstrip(b"\n").split(b"\n")
-    columns = lines[0].count(b",") + 1
-    for i in range(30000):
-        row = [b"g%d" % i, [b"male", b"f", b"2"][i % 3], b"%d.%d" % (20 + i % 180, i % 10),
-               b"2025-01-01", b"%d" % (90 + i % 120), b"%d" % (1 + i % 110), b"%d" % (1 + i * 7 % 1000), b"gen"]
-        lines.append(b",".join(row[:columns]))
-    path.write_bytes(b"\n".join(lines) + b"\n")
+def open_page(driver, url):
+    driver.get(url)
+    wait(driver, lambda d: d.execute_script("return document.body.dataset.ready"))
+    assert driver.execute_script("return document.body.dataset.ready") == "true", "the page did not start"
 
 
-def check_batch(driver, work):
-    source = work / "scale.csv"
-    write_batch_file(source)
-    expected = tool(["batch", "--quiet", str(source)]).stdout
-    driver.find_element(By.ID, "batch-file").send_keys(str(source))
-    link = wait(driver, ready.visibility_of_element_located((By.ID, "batch-download")))
-    progress = driver.find_element(By.ID, "batch-progress").get_attribute("value")
-    assert float(progress) == 1, f"progress {progress} at the end"
-    link.click()
-    target = work / "downloads" / "scale-results.csv"
-    deadline = time.time() + 60
-    while not target.exists() and time.time() < deadline:
-        time.sleep(0.2)
-    time.sleep(0.5)  # the file is renamed into place once complete
-    got = target.read_bytes()
-    assert got == expected, f"the download ({len(got)} bytes) differs from corvane batch ({len(expected)} bytes)"
-    first = [c.text for c in driver.find_elements(By.CSS_SELECTOR, "#batch-preview tbody tr:first-child td")]
-    assert first[:3] == ["a1", "2024-01-01 08:00", "plain"], first
-    print(f"batch: the download of {len(got)} bytes equals corvane batch byte for byte")
+def by_id(driver, id_):
+    return driver.find_element(By.ID, id_)
 
-    # A dropped file goes the same way: a drop event with the file, as a browser makes it.
-    dropped = "weight,height,age,adc,sex\n70,175,30,500,1\n0,175,30,500,1\n"
+
+def downloaded(work, link, seconds=120, press=None):
+    """Clicks a download link (or press()es it) and gives the bytes of the file once it has the size the link
+    names (the browser may create the file before it writes it)."""
+    name = link.get_attribute("download")
+    size = int(link.text.rsplit("(", 1)[1].split(" ")[0])
+    (press or link.click)()
+    target = work / "downloads" / name
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        partial = list((work / "downloads").glob("*.crdownload"))
+        if target.exists() and not partial and target.stat().st_size == size:
+            data = target.read_bytes()
+            target.unlink()
+            return data
+        time.sleep(0.1)
+    raise AssertionError(f"no download {name} of {size} bytes")
+
+
+def set_options(driver, command, options):
+    """options: control id (after "COMMAND-") -> value; checkboxes take True."""
+    for name, value in options.items():
+        control = by_id(driver, f"{command}-{name}")
+        if name.startswith(("column-", "tolerance-")):
+            driver.execute_script("arguments[0].closest('details').open = true", control)
+        if control.tag_name == "select":
+            Select(control).select_by_value(value)
+        elif control.get_attribute("type") == "checkbox":
+            if control.is_selected() != value:
+                control.click()
+        else:
+            control.clear()
+            control.send_keys(value)
+
+
+def reset_options(driver, command):
     driver.execute_script("""
-        const data = new DataTransfer();
-        data.items.add(new File([arguments[0]], "dropped.csv", { type: "text/csv" }));
-        document.getElementById("batch-drop").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
-    """, dropped)
-    wait(driver, lambda d: "dropped-results.csv" in d.find_element(By.ID, "batch-download").get_attribute("download"))
-    text = driver.execute_async_script("""
-        const done = arguments[0];
-        fetch(document.getElementById("batch-download").href).then((r) => r.text()).then(done);
-    """)
-    (work / "dropped.csv").write_text(dropped)
-    assert text.encode() == tool(["batch", "--quiet", str(work / "dropped.csv")]).stdout, text
-    print("batch: a dropped file gives corvane batch's output too")
-
-    # A file the tool refuses shows the tool's message.
-    bad = work / "bad.csv"
-    bad.write_bytes(b"weight,height,age,sex\n70,175,30,1\n")
-    message = tool(["batch", "--quiet", str(bad)]).stderr.decode().removeprefix("corvane: ").rstrip("\n")
-    driver.find_element(By.ID, "batch-file").send_keys(str(bad))
-    wait(driver, lambda d: d.find_element(By.ID, "batch-error").text == f"bad.csv: {message}", 20)
-    print("batch: a refused file shows corvane batch's message")
+        for (const c of document.querySelectorAll(`.job[data-command="${arguments[0]}"] select`)) {
+          c.selectedIndex = [...c.options].findIndex((o) => o.textContent.endsWith("(default)"));
+        }
+        for (const c of document.querySelectorAll(`.job[data-command="${arguments[0]}"] input:not([type=file])`)) {
+          if (c.type === "checkbox") c.checked = false; else c.value = "";
+        }
+        document.querySelector(`.job[data-command="${arguments[0]}"]`).dispatchEvent(new Event("change"));
+    """, command)
 
 
-def device_rows(work, count):
-    """Rows as a device reports them: the library's results, a few off in the last digit."""
-    inputs = work / "device-inputs.csv"
-    rows = [f"e{i},{50 + i % 40}.{i % 10},{150 + i % 45},{20 + i % 60},{300 + 7 * i % 500},{1 + i % 2}"
-            for i in range(count)]
-    inputs.write_text("serial,weight,height,age,adc,sex\n" + "\n".join(rows) + "\n")
-    results = csv.DictReader(io.StringIO(tool(["batch", "--quiet", str(inputs)]).stdout.decode()))
-    out = []
-    for i, r in enumerate(results):
+def run_job(driver, command, path, options=None, seconds=300):
+    reset_options(driver, command)
+    set_options(driver, command, options or {})
+    by_id(driver, f"{command}-file").send_keys(str(path))
+    by_id(driver, f"{command}-run").click()
+    wait(driver, lambda d: by_id(d, f"{command}-download").is_displayed() or by_id(d, f"{command}-error").text
+         or "cancelled" in by_id(d, f"{command}-status").text, seconds)
+
+
+def command_line(driver, command):
+    """The page's command line as arguments, the file as the path it was given."""
+    text = by_id(driver, f"{command}-command").text
+    import shlex
+    return shlex.split(text)
+
+
+def native_args(driver, command, path):
+    """The arguments of the page's command line, for the native tool: the input's path, and
+    without -o or the redirection (the tool writes to standard output)."""
+    words = command_line(driver, command)
+    assert words[:2] == ["corvane", command], words
+    args = words[1:]
+    args[1] = str(path)
+    if "-o" in args:
+        del args[args.index("-o"):args.index("-o") + 2]
+    if ">" in args:
+        args = args[:args.index(">")]
+    return args
+
+
+def check_download(driver, work, command, path, options, label):
+    run_job(driver, command, path, options)
+    error = by_id(driver, f"{command}-error").text
+    args = native_args(driver, command, path)
+    native = tool(args)
+    assert not error, f"{label}: the page says {error!r}; the tool {native.returncode} {native.stderr!r}"
+    got = downloaded(work, by_id(driver, f"{command}-download"))
+    assert got == native.stdout, (f"{label}: the download ({len(got)} bytes) differs from "
+                                  f"`corvane {' '.join(args)}` ({len(native.stdout)} bytes)")
+    print(f"{label}: the download equals `corvane {' '.join(args[:1] + args[2:])}`, {len(got)} bytes")
+    return got
+
+
+# ---- One measurement ---------------------------------------------------------------------------
+
+def compute(driver, values):
+    for name, value in zip(("weight", "height", "age", "adc"), values[:4]):
+        field = by_id(driver, f"compute-{name}")
+        field.clear()
+        field.send_keys(value)
+    Select(by_id(driver, "compute-sex")).select_by_value(values[4])
+    by_id(driver, "compute-run").click()
+
+
+def check_compute(driver):
+    cases = [("78.4", "168", "35", "420", "male"), ("0.0001", "1", "1", "1", "female"),
+             ("8", "60", "120", "1000", "female"), ("220", "270", "3", "500", "male")]
+    for case in cases:
+        args = ["compute", "-w", case[0], "-H", case[1], "-a", case[2], "-i", case[3], "-s", case[4]]
+        text = tool(args).stdout.decode()
+        record = json.loads(tool(args + ["--format", "json"]).stdout)
+        compute(driver, case)
+        wait(driver, lambda d: by_id(d, "compute-text").get_attribute("textContent") == text, 20)
+        assert by_id(driver, "compute-json").get_attribute("textContent") == json.dumps(record, indent=2) + "\n"
+        for row in driver.find_elements(By.CSS_SELECTOR, "#results tbody tr"):
+            field = row.get_attribute("data-field")
+            button = row.find_element(By.CSS_SELECTOR, "button.value")
+            shown = button.text
+            line = next((l for l in text.split("\n") if l.endswith(" " + field)), None)
+            if field == "obesityLevel":
+                assert shown == str(record[field]), (field, shown)
+                continue
+            # The value as the tool's table shows it: between the title and the name.
+            assert line and f" {shown} " in f"{line} ", (field, shown, line)
+            button.click()
+            exact = button.text
+            assert exact.split(" ")[0] == record[field], (field, exact, record[field])
+            button.click()
+    print(f"compute: {len(cases)} measurements: the tables and JSON are corvane compute's, each value "
+          "as its table shows it and its exact text one click away")
+    # A refused input: the tool's message, announced, and the fields it names marked.
+    compute(driver, ("70kg", "1000", "30", "500", "male"))
+    native = tool(["compute", "-w", "70kg", "-H", "1000", "-a", "30", "-i", "500", "-s", "male"])
+    wait(driver, lambda d: by_id(d, "compute-error").text == message_of(native), 20)
+    assert by_id(driver, "compute-error").get_attribute("role") == "alert"
+    marked = [n for n in ("weight", "height", "age", "adc", "sex")
+              if by_id(driver, f"compute-{n}").get_attribute("aria-invalid") == "true"]
+    assert marked == ["weight", "height"], marked
+    assert not by_id(driver, "compute-output").is_displayed(), "the last results are still shown"
+    print("compute: a refused measurement shows the tool's message (role=alert) and marks weight and height")
+
+
+# ---- Files ---------------------------------------------------------------------------------------
+
+def device_log(path, rows):
+    """The tool's device log and rows as a device reports them: the library's results, a few
+    off in the last digit."""
+    lines = DATA.joinpath("device.csv").read_text().rstrip("\n").split("\n")
+    inputs = "serial,weight,height,age,adc,sex\n" + "".join(
+        f"e{i},{50 + i % 40}.{i % 10},{150 + i % 45},{20 + i % 60},{300 + 7 * i % 500},{1 + i % 2}\n"
+        for i in range(rows))
+    results = tool(["batch", "--quiet", "--format", "jsonl", "-"], inputs.encode()).stdout.decode()
+    for i, line in enumerate(results.strip().split("\n")):
+        r = json.loads(line)
         fat = float(r["fatPercent"]) + (0.1 if i % 7 == 3 else 0)
         bmr = int(r["bmr"]) + (1 if i % 11 == 5 else 0)
         muscle = float(r["musclePercent"]) - (0.1 if i % 13 == 8 else 0)
-        out.append(",".join([r["serial"], r["weight"], r["height"], r["age"], r["adc"], r["sex"],
-                             f"{fat:.1f}", str(bmr), f"{muscle:.1f}", r["obesityLevel"]]))
-    return out
+        lines.append(",".join([r["serial"], str(r["weight"]), str(r["height"]), str(r["age"]), str(r["adc"]),
+                               str(r["sex"]), f"{fat:.1f}", str(bmr), f"{muscle:.1f}", str(r["obesityLevel"])]))
+    path.write_text("\n".join(lines) + "\n")
 
 
-def check_log(driver, work):
-    log = work / "device.csv"
-    text = DATA.joinpath("device.csv").read_text().rstrip("\n").split("\n") + device_rows(work, 60)
-    log.write_text("\n".join(text) + "\n")
-    native = tool(["check", str(log)])
-    driver.find_element(By.ID, "check-file").send_keys(str(log))
-    wait(driver, ready.visibility_of_element_located((By.ID, "check-output")))
-    report = driver.find_element(By.ID, "check-report").get_attribute("textContent")
-    assert report == native.stdout.decode(), "the page's report differs from corvane check:\n" + report
-    # The table and the chart say, per field, what the report's summary says.
-    summary = native.stdout.decode().split("largest difference\n")[1].split("\n")
-    for row in driver.find_elements(By.CSS_SELECTOR, "#check-summary tbody tr"):
-        field = row.get_attribute("data-field")
+def scale_file(path, rows, seed=7):
+    rand = random.Random(seed)
+    with path.open("w") as f:
+        f.write("id,weight,height,age,adc,sex,note\n")
+        for i in range(rows):
+            f.write(f"{i},{rand.randint(20, 2200) / 10},{rand.randint(100, 210)},{rand.randint(1, 100)},"
+                    f"{rand.randint(1, 1000)},{rand.choice('12mf')},\"row {i}, \"\"quoted\"\"\"\n")
+
+
+def check_files(driver, work, origin):
+    data = DATA
+    check_download(driver, work, "batch", data / "mixed.csv", {}, f"{origin} batch")
+    latin1 = {"encoding": "latin1", "column-weight": "Gewicht", "column-height": "Größe",
+              "column-age": "Alter", "column-sex": "Geschlecht"}
+    check_download(driver, work, "batch", data / "latin1.csv", latin1, f"{origin} batch, Latin-1 with --column")
+    check_download(driver, work, "batch", data / "mixed.csv", {"format": "jsonl"}, f"{origin} batch, JSON Lines")
+    check_download(driver, work, "batch", data / "german.csv", {"numbers": True, "output-delimiter": ","},
+                   f"{origin} batch, --numbers")
+    log = work / "device-log.csv"
+    device_log(log, 300)
+    tolerances = {"tolerance-fatPercent": "0.1", "tolerance-bmr": "1"}
+    check_download(driver, work, "check", log, tolerances, f"{origin} check, a tolerance per field")
+    check_download(driver, work, "check", log, {**tolerances, "format": "json"}, f"{origin} check, JSON")
+
+
+def check_summary(driver, log):
+    """The check section's tables and chart say what the tool's JSON report says."""
+    run_job(driver, "check", log, {"tolerance-fatPercent": "0.1"})
+    report = json.loads(tool(["check", str(log), "--tolerance", "fatPercent=0.1", "--format", "json"]).stdout)
+    for s in report["summary"]:
+        row = driver.find_element(By.CSS_SELECTOR, f'#check-summary tr[data-field="{s["field"]}"]')
         cells = [c.text for c in row.find_elements(By.TAG_NAME, "td")]
-        words = next(line.split() for line in summary if line.split()[:1] == [field])
-        # field, compared, equal, within tolerance, not a number, largest difference
-        assert cells[1:3] == words[1:3] and cells[3] == words[4] and cells[5] == words[-1], (cells, words)
-        bar = driver.find_element(By.CSS_SELECTOR, f'#check-chart rect[data-field="{field}"]')
-        differing = str(int(words[1]) - int(words[2]) - int(words[3]))
-        assert cells[4] == bar.get_attribute("data-differing") == differing, (field, cells, differing)
-    print("check: the report, the summary table and the chart equal corvane check's")
+        differing = s["compared"] - s["equal"] - s["withinTolerance"] - s["notANumber"]
+        assert cells[:5] == [str(s["compared"]), str(s["equal"]), str(s["withinTolerance"]),
+                             str(s["notANumber"]), str(differing)], (s, cells)
+        bar = driver.find_element(By.CSS_SELECTOR, f'#check-chart rect[data-field="{s["field"]}"]')
+        assert bar.get_attribute("data-differing") == str(differing)
+    shown = len(driver.find_elements(By.CSS_SELECTOR, "#check-findings tbody tr"))
+    assert shown == min(500, len(report["differences"])), shown
+    print(f"check: the summary, the chart and {shown} findings say what the tool's report says")
+
+
+def check_hostile(driver, work):
+    # CR alone as the line end, throughout.
+    cr = work / "cr-only.csv"
+    scale_file(cr, 20000)
+    cr.write_bytes(cr.read_bytes().replace(b"\n", b"\r"))
+    check_download(driver, work, "batch", cr, {}, "CR-only line ends")
+    # A header of a million columns: the tool's output, a preview of bounded width.
+    wide = work / "wide.csv"
+    names = ["weight", "height", "age", "adc", "sex"] + [f"column{i}" for i in range(1000000 - 5)]
+    wide.write_text(",".join(names) + "\n70,175,30,500,1" + ",x" * (len(names) - 5) + "\n60,165,30,550,2\n")
+    check_download(driver, work, "batch", wide, {}, "a header of 1,000,000 columns")
+    cells = len(driver.find_elements(By.CSS_SELECTOR, "#batch-preview thead th"))
+    assert cells <= 40, f"the preview shows {cells} columns"
+    # A name of 250 bytes: the download's is cut to fit.
+    long_name = work / ("é" * 60 + "x" * 126 + ".csv")
+    assert len(long_name.name.encode()) == 250
+    shutil.copy(DATA / "mixed.csv", long_name)
+    run_job(driver, "batch", long_name)
+    name = by_id(driver, "batch-download").get_attribute("download")
+    assert len(name.encode()) <= 240 and name.endswith("-results.csv"), (len(name.encode()), name)
+    assert downloaded(work, by_id(driver, "batch-download")) == tool(["batch", str(long_name)]).stdout
+    print(f"a 250-byte name: downloaded as {len(name.encode())} bytes of name, the tool's bytes")
+    # A refused file: the tool's message, the file marked, the last results gone.
+    bad = work / "bad.csv"
+    bad.write_bytes(b"weight,height,age,sex\n70,175,30,1\n")
+    run_job(driver, "batch", bad)
+    expected = message_of(tool(["batch", str(bad)]))
+    assert by_id(driver, "batch-error").text == expected, (by_id(driver, "batch-error").text, expected)
+    assert by_id(driver, "batch-file").get_attribute("aria-invalid") == "true"
+    assert not by_id(driver, "batch-download").is_displayed(), "the last file's download is still offered"
+    assert not by_id(driver, "batch-results").is_displayed(), "the last file's preview is still shown"
+    # An option the tool refuses marks its control.
+    run_job(driver, "check", DATA / "device.csv", {"tolerance-bmr": "abc"})
+    expected = message_of(tool(["check", str(DATA / "device.csv"), "--tolerance", "bmr=abc"]))
+    assert by_id(driver, "check-error").text == expected, by_id(driver, "check-error").text
+    assert by_id(driver, "check-tolerance-bmr").get_attribute("aria-invalid") == "true"
+    print("a refused file and a refused option: the tool's messages, the file and the option marked")
+
+
+def check_cancel(driver, work):
+    big = work / "cancel.csv"
+    scale_file(big, 800000)
+    reset_options(driver, "batch")
+    by_id(driver, "batch-file").send_keys(str(big))
+    by_id(driver, "batch-run").click()
+    wait(driver, lambda d: " rows" in by_id(d, "batch-status").text and not by_id(d, "batch-status").text.endswith(": 0 rows"))
+    rows = by_id(driver, "batch-status").text
+    by_id(driver, "batch-cancel").click()
+    wait(driver, lambda d: "cancelled" in by_id(d, "batch-status").text, 20)
+    assert not by_id(driver, "batch-download").is_displayed()
+    # Nothing of the partial output is left in the origin's storage (the page removes it once
+    # the stopped worker lets go of it).
+    deadline = time.time() + 10
+    while True:
+        left = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.storage.getDirectory().then((r) => r.getDirectoryHandle("corvane-page", { create: true }))
+              .then(async (f) => { const names = []; for await (const n of f.keys()) names.push(n); done(names); },
+                    (e) => done(["no storage: " + e]));
+        """)
+        if left == [] or time.time() > deadline:
+            break
+        time.sleep(0.2)
+    assert left == [], f"left in storage: {left}"
+    check_download(driver, work, "batch", DATA / "mixed.csv", {}, "after a cancel, a new run")
+    print(f"cancel: stopped at {rows.split(': ')[-1]}; nothing kept, nothing left in storage")
+
+
+# ---- The page as a whole -------------------------------------------------------------------------
+
+def check_layout(driver, width):
+    set_width(driver, width)
+    time.sleep(0.3)
+    scroll, inner = driver.execute_script(
+        "return [document.documentElement.scrollWidth, window.innerWidth]")
+    assert scroll <= inner, f"at {width} px the page is {scroll} px wide"
+    print(f"layout: at {width} px nothing is wider than the page ({scroll} px)")
+
+
+# Tab starts after the focused element, or where the last one was: from the page's title.
+TOP = """
+    const title = document.querySelector("h1");
+    title.tabIndex = -1;
+    title.focus();
+    title.removeAttribute("tabindex");
+    window.scrollTo(0, 0);
+"""
+
+FOCUSABLE = """
+    return [...document.querySelectorAll('a[href], button, input, select, summary, [tabindex="0"]')]
+      .filter((e) => !e.disabled && e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden');
+"""
+
+
+def check_focus(driver, width):
+    """Tab reaches every control, each with a visible focus ring."""
+    set_width(driver, width)
+    driver.execute_script("for (const d of document.querySelectorAll('details')) d.open = true;")
+    driver.execute_script(TOP)
+    expected = driver.execute_script(FOCUSABLE)
+    reached = []
+    for _ in range(len(expected) + 5):
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        element = driver.switch_to.active_element
+        # Past the last control focus leaves the page (for the browser's own), or comes round.
+        if reached and (element.tag_name == "body" or element == reached[0]):
+            break
+        ring = driver.execute_script("""
+            const e = arguments[0];
+            const own = getComputedStyle(e);
+            const zone = e.closest('.drop');
+            const style = zone && e.type === 'file' ? getComputedStyle(zone) : own;
+            return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+        """, element)
+        assert ring, f"no visible focus on {element.tag_name} {element.get_attribute('id')}"
+        reached.append(element)
+    missing = [e.get_attribute("id") or e.text for e in expected if e not in reached]
+    assert not missing, f"Tab never reaches {missing}"
+    print(f"focus: at {width} px Tab reaches all {len(expected)} controls, each with a visible focus")
+
+
+def check_keyboard(driver, work):
+    """The page used by keyboard alone: a measurement computed, a file chosen, run, downloaded."""
+    set_width(driver, 1440)
+    driver.execute_script(TOP)
+
+    def tab_to(id_, limit=300):
+        for _ in range(limit):
+            ActionChains(driver).send_keys(Keys.TAB).perform()
+            if driver.switch_to.active_element.get_attribute("id") == id_:
+                return driver.switch_to.active_element
+        raise AssertionError(f"Tab never reaches {id_}")
+
+    for name, value in (("weight", "70"), ("height", "175"), ("age", "30"), ("adc", "500")):
+        field = tab_to(f"compute-{name}")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(value)
+    tab_to("compute-sex").send_keys("male")
+    tab_to("compute-run").send_keys(Keys.ENTER)
+    native = tool(["compute", "-w", "70", "-H", "175", "-a", "30", "-i", "500", "-s", "male"]).stdout.decode()
+    wait(driver, lambda d: by_id(d, "compute-text").get_attribute("textContent") == native, 20)
+    reset_options(driver, "batch")
+    # A file input opens the system's dialog on Enter; choosing there is what send_keys does.
+    tab_to("batch-file").send_keys(str(DATA / "dialects.csv"))
+    tab_to("batch-run").send_keys(Keys.ENTER)
+    link = wait(driver, lambda d: by_id(d, "batch-download") if by_id(d, "batch-download").is_displayed() else None)
+    got = downloaded(work, link, press=lambda: tab_to("batch-download").send_keys(Keys.ENTER))
+    assert got == tool(["batch", str(DATA / "dialects.csv")]).stdout
+    print("keyboard: a measurement computed and a file chosen, run and downloaded with the keyboard alone")
+
+
+def check_axe(driver, width):
+    set_width(driver, width)
+    driver.execute_script(Path(ARGS.axe).read_text())
+    result = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        axe.run(document, { runOnly: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] })
+          .then((r) => done(r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.length,
+            target: v.nodes[0].target.join(" ") }))), (e) => done([{ id: "axe failed: " + e, impact: "critical" }]));
+    """)
+    serious = [v for v in result if v["impact"] in ("serious", "critical")]
+    assert not serious, f"axe at {width} px: {serious}"
+    print(f"axe: at {width} px no serious or critical violation ({len(result)} minor or moderate: "
+          f"{', '.join(v['id'] for v in result) or 'none'})")
+
+
+def check_unbuilt(driver):
+    driver.get(SOURCE_PAGE.as_uri())
+    wait(driver, lambda d: d.execute_script("return document.body.dataset.ready"), 20)
+    assert by_id(driver, "unbuilt").is_displayed(), "the unbuilt page says nothing"
+    assert "cmake --workflow --preset wasm" in by_id(driver, "unbuilt").text
+    print("unbuilt: web/src/index.html opened directly says how to build the page")
+
+
+def pss_mb():
+    """The proportional set size of every Chromium process, and of the renderers alone."""
+    total = renderers = 0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            # Chromium rewrites its children's command lines into one string, spaces and all.
+            command = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ")
+            if b"chrom" not in command.split(b" ")[0].rsplit(b"/", 1)[-1]:
+                continue
+            pss = next(int(line.split()[1]) for line in open(f"/proc/{pid}/smaps_rollup") if line.startswith("Pss:"))
+        except (OSError, StopIteration, IndexError):
+            continue
+        total += pss
+        if b"--type=renderer" in command:
+            renderers += pss
+    return total // 1024, renderers // 1024
+
+
+def check_large(driver, work):
+    rows = work / "rows-2m.csv"
+    scale_file(rows, 2000000, seed=11)
+    time.sleep(2)
+    idle = pss_mb()
+    reset_options(driver, "batch")
+    by_id(driver, "batch-file").send_keys(str(rows))
+    start = time.time()
+    by_id(driver, "batch-run").click()
+    peak = idle
+    while not (by_id(driver, "batch-download").is_displayed() or by_id(driver, "batch-error").text):
+        now = pss_mb()
+        peak = (max(peak[0], now[0]), max(peak[1], now[1]))
+        time.sleep(0.2)
+    seconds = time.time() - start
+    assert not by_id(driver, "batch-error").text, by_id(driver, "batch-error").text
+    got = downloaded(work, by_id(driver, "batch-download"), 300)
+    expected = tool(["batch", str(rows)]).stdout
+    assert got == expected, f"2 M rows: the download ({len(got)} bytes) differs from the tool's ({len(expected)})"
+    grown = peak[0] - idle[0]
+    print(f"2 M rows ({rows.stat().st_size} bytes in, {len(got)} out) in {seconds:.1f} s: the browser's "
+          f"processes held {idle[0]} MB idle and {peak[0]} MB at most, {grown} MB more "
+          f"(renderers {idle[1]} -> {peak[1]} MB); the download equals the tool's")
+    assert grown <= 300, f"2 M rows took {grown} MB of the browser's memory"
+    rows.unlink()
+    # A record of 200 MB: the tool's invalid row, not a crash.
+    huge = work / "huge-record.csv"
+    with huge.open("wb") as f:
+        f.write(b"id,weight,height,age,adc,sex,note\n1,70,175,30,500,1,\"")
+        block = b"x" * (1 << 20)
+        for _ in range(200):
+            f.write(block)
+        f.write(b"\"\n2,60,165,30,550,2,short\n")
+    check_download(driver, work, "batch", huge, {}, "a record of 200 MB")
+    huge.unlink()
 
 
 def check_module(driver):
     """The npm package's ES module in the browser, from a static server (browsers load no
     module from file://): on the page's thread and in a module worker."""
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Quiet, directory=str(Path(ARGS.package).resolve()))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server, url = serve(Path(ARGS.package).resolve())
     try:
-        url = f"http://127.0.0.1:{server.server_address[1]}/corvane.mjs"
-        driver.get(f"http://127.0.0.1:{server.server_address[1]}/package.json")
+        driver.get(url + "package.json")
         cases = [(70, 175, 30, 500, 1), (8, 60, 120, 1000, 2), (220, 1, 1, 1, 1)]
         here, worker = driver.execute_async_script("""
             const [url, cases, done] = arguments;
@@ -210,7 +554,7 @@ def check_module(driver):
             import(url).then((m) => m.loadCorvane())
               .then((c) => Promise.all([cases.map((x) => c.compute(...x).texts), inWorker]))
               .then(done, (e) => done([String(e), null]));
-        """, url, cases)
+        """, url + "corvane.mjs", cases)
     finally:
         server.shutdown()
     for i, (weight, height, age, adc, sex) in enumerate(cases):
@@ -225,50 +569,80 @@ def check_module(driver):
 def main():
     work = Path(tempfile.mkdtemp(prefix="corvane-browser-"))
     (work / "downloads").mkdir()
+    page = Path(ARGS.page).resolve()
+    server, base = serve(page.parent)
     driver = start_browser(work)
     try:
-        # A path is opened as file://; a URL (a static server's) as it is.
-        driver.get(ARGS.page if "://" in ARGS.page else Path(ARGS.page).resolve().as_uri())
-        wait(driver, lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
-        check_form(driver)
-        check_batch(driver, work)
-        check_log(driver, work)
+        if ARGS.large:
+            open_page(driver, base + page.name)
+            check_large(driver, work)
+            return
+        check_unbuilt(driver)
+        # From file://: the downloads are parts the page holds.
+        open_page(driver, page.as_uri())
+        check_download(driver, work, "batch", DATA / "mixed.csv", {"format": "jsonl"}, "file:// batch, JSON Lines")
+        check_download(driver, work, "check", DATA / "device.csv", {"tolerance": "0.1"}, "file:// check")
+        # From a web server: the downloads are files of the origin's private storage.
+        open_page(driver, base + page.name)
+        check_compute(driver)
+        compute(driver, ("70", "175", "30", "500", "male"))
+        wait(driver, lambda d: by_id(d, "compute-output").is_displayed(), 20)
+        check_files(driver, work, "http")
+        log = work / "device-log.csv"
+        check_summary(driver, log)
+        check_hostile(driver, work)
+        check_cancel(driver, work)
+        # Every section showing results, the widest preview among them.
+        run_job(driver, "batch", work / "wide.csv")
+        run_job(driver, "check", log, {"tolerance-fatPercent": "0.1"})
+        for width in WIDTHS:
+            check_layout(driver, width)
+            check_axe(driver, width)
+            check_focus(driver, width)
+        check_keyboard(driver, work)
         # Offline: nothing was loaded but the page's own files, blobs and inlined data.
-        urls = driver.execute_script(
-            "return performance.getEntriesByType('resource').map((e) => e.name)")
-        origin = ARGS.page.split("/index.html")[0] if "://" in ARGS.page else "file:"
-        remote = [u for u in urls if not u.startswith((origin, "file:", "blob:", "data:"))]
+        urls = driver.execute_script("return performance.getEntriesByType('resource').map((e) => e.name)")
+        remote = [u for u in urls if not u.startswith((base, "file:", "blob:", "data:"))]
         assert not remote, f"the page loaded {remote}"
         if ARGS.screenshot:
-            # The device log's section first, as the check left it; then the form's.
-            driver.set_window_size(1000, 1500)
-            section = driver.find_element(By.ID, "check")
-            driver.execute_script("arguments[0].scrollIntoView()", section)
-            check_shot = ARGS.screenshot.replace(".png", "-check.png")
-            section.screenshot(check_shot)
-            print("screenshot:", check_shot)
-            form = driver.find_element(By.ID, "compute-form")
-            for name, value in (("weight", "70"), ("height", "175"), ("age", "30"), ("adc", "500")):
-                form.find_element(By.NAME, name).clear()
-                form.find_element(By.NAME, name).send_keys(value)
-            Select(form.find_element(By.NAME, "sex")).select_by_value("male")
-            form.find_element(By.TAG_NAME, "button").click()
-            driver.set_window_size(1000, 1500)
-            driver.save_screenshot(ARGS.screenshot)
-            print("screenshot:", ARGS.screenshot)
+            screenshots(driver, work, log)
         if ARGS.package:
             check_module(driver)  # last: it leaves the page
     finally:
         driver.quit()
+        server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def screenshots(driver, work, log):
+    """The page after a measurement and a file, and the check of a device log."""
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    driver.set_window_size(1200, 1600)
+    driver.execute_script("for (const d of document.querySelectorAll('details')) d.open = false; window.scrollTo(0, 0)")
+    run_job(driver, "batch", DATA / "mixed.csv")
+    compute(driver, ("70", "175", "30", "500", "male"))
+    wait(driver, lambda d: by_id(d, "compute-output").is_displayed(), 20)
+    driver.execute_script("window.scrollTo(0, 0)")
+    driver.save_screenshot(ARGS.screenshot)
+    print("screenshot:", ARGS.screenshot)
+    run_job(driver, "check", log, {"tolerance-fatPercent": "0.1"})
+    driver.set_window_size(1200, 2600)
+    driver.execute_script("for (const d of document.querySelectorAll('#check details')) d.open = false")
+    section = by_id(driver, "check")
+    driver.execute_script("arguments[0].scrollIntoView()", section)
+    check_shot = ARGS.screenshot.replace(".png", "-check.png")
+    section.screenshot(check_shot)
+    print("screenshot:", check_shot)
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--page", required=True)
-    parser.add_argument("--tool", required=True)
+    parser.add_argument("--page", required=True, help="the built page's index.html")
+    parser.add_argument("--tool", required=True, help="the native corvane tool")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    parser.add_argument("--axe", required=True, help="axe-core's axe.min.js (npm ci in web/test)")
+    parser.add_argument("--large", action="store_true", help="only 2 M rows and a 200 MB record")
     parser.add_argument("--package", help="the npm package's folder, to check its ES module too")
     parser.add_argument("--screenshot")
     ARGS = parser.parse_args()

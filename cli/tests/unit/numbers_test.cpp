@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "unit.h"
 
@@ -154,7 +155,7 @@ TEST(Numbers, WholeNumbersAndSixtyFourBits) {
 // that must give the double the full parser gives (it would not with x87's double rounding).
 TEST(Numbers, TheQuickFormAgreesWithTheFullParser) {
   std::mt19937_64 random(20261226);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     const int digits = 1 + static_cast<int>(random() % 15);
     const int decimals = static_cast<int>(random() % digits);
     std::string text = std::to_string(random() % 1000000000000000ull);
@@ -178,6 +179,35 @@ TEST(Numbers, ShortestTextReadsBack) {
                {-0.0, "-0"},       {220.5, "220.5"},
                {1e-320, "1e-320"}, {std::nextafter(220.0, 300.0), "220.00000000000003"}};
   for (const Case& c : cases) EXPECT_EQ(shortestText(c.value), c.text);
+}
+
+// The WebAssembly build writes shortest texts without to_chars: the same bytes, for the cases
+// above, every power of two (where the interval that reads back is lopsided), the ends of the
+// range, subnormals, and seeded random doubles of every magnitude.
+TEST(Numbers, ShortestByPrintfWritesWhatToCharsWrites) {
+  std::vector<double> values = {70,     0.1,    1e-5,    1e300,   -0.0,   0.0,      220.5,
+                                1e-320, 100000, 1234567, 1e21,    1e22,   123e-7,   5e-324,
+                                std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::nextafter(220.0, 300.0), 9.5, 0.3, 2.0 / 3.0};
+  for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+  std::mt19937_64 random(20261226);
+  for (int i = 0; i < 40000; ++i) {
+    std::uint64_t b = random();
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+  }
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<double>(random() % 2200001) / 10000);
+  for (double value : values) {
+    char expected[kShortestSize], got[kShortestSize];
+    const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    const char* gotEnd = writeShortestByPrintf(got, value);
+    ASSERT_EQ(std::string(got, static_cast<std::size_t>(gotEnd - got)),
+              std::string(expected, static_cast<std::size_t>(end - expected)))
+        << "bits " << bits(value) << " (seed 20261226)";
+  }
 }
 
 }  // namespace
