@@ -19,7 +19,12 @@ cd "$(dirname "$0")/../.."
 command -v npm >/dev/null || { echo "90-wasm: no npm beside node" >&2; exit 1; }
 cmake --preset release >/dev/null
 cmake --build --preset release --target corvane corvane_cli_tests corvane_cli_digest_test
-cmake --workflow --preset wasm
+# From a clean tree, built as a user types it: the build steps find Debian's node modules
+# themselves, without the preset's environment.
+rm -rf build/wasm
+cmake --preset wasm
+env -u NODE_PATH cmake --build build/wasm
+ctest --preset wasm
 # A missing browser or native tool only skips tests at configure time; here they must all run.
 listed=$(ctest --test-dir build/wasm -N)
 for test in js.package.node js.package.cjs js.package.browser js.tarball js.types cli.wasm.compare \
