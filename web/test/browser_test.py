@@ -309,11 +309,22 @@ def check_hostile(driver, work):
     scale_file(cr, 20000)
     cr.write_bytes(cr.read_bytes().replace(b"\n", b"\r"))
     check_download(driver, work, "batch", cr, {}, "CR-only line ends")
-    # A header of a million columns: the tool's output, a preview of bounded width.
-    wide = work / "wide.csv"
-    names = ["weight", "height", "age", "adc", "sex"] + [f"column{i}" for i in range(1000000 - 5)]
-    wide.write_text(",".join(names) + "\n70,175,30,500,1" + ",x" * (len(names) - 5) + "\n60,165,30,550,2\n")
-    check_download(driver, work, "batch", wide, {}, "a header of 1,000,000 columns")
+    # A header of a million columns ends as the tool ends it: past the columns it reads.
+    def wide_file(path, columns):
+        names = ["weight", "height", "age", "adc", "sex"] + [f"column{i}" for i in range(columns - 5)]
+        path.write_text(",".join(names) + "\n70,175,30,500,1" + ",x" * (len(names) - 5) +
+                        "\n60,165,30,550,2\n")
+        return path
+    widest = wide_file(work / "widest.csv", 1000000)
+    run_job(driver, "batch", widest)
+    error = by_id(driver, "batch-error").text
+    native = tool(native_args(driver, "batch", widest))
+    assert native.returncode == 65 and error, (error, native.returncode)
+    assert native.stderr.decode().strip() == "corvane: " + error, (error, native.stderr)
+    print(f"a header of 1,000,000 columns: the page says the tool's {error!r}")
+    # A header as wide as the tool takes: its output, a preview of bounded width.
+    wide = wide_file(work / "wide.csv", 16000)
+    check_download(driver, work, "batch", wide, {}, "a header of 16,000 columns")
     cells = len(driver.find_elements(By.CSS_SELECTOR, "#batch-preview thead th"))
     assert cells <= 40, f"the preview shows {cells} columns"
     # A name of 250 bytes: the download's is cut to fit.
