@@ -56,10 +56,35 @@ for f in "$src"/src/capi/*.cpp; do
   capi+=("$out/obj/$name.o")
 done
 
+# The batch paths as the CMake build makes them: the vector kernels of this processor's
+# architecture, each with its instruction set's flags, and the dispatch told which exist.
+batch=()
+paths=()
+case $(uname -m) in
+  x86_64) paths=("avx2:-mavx2" "avx512:-mavx512f -mavx512vl -mavx512dq -mavx512bw") ;;
+  aarch64) paths=("neon:") ;;
+esac
+defines=()
+for p in "${paths[@]}"; do
+  name=${p%%:*}
+  defines+=("-DCORVANE_BATCH_${name^^}")
+done
+for p in "${paths[@]}"; do
+  name=${p%%:*} flags=${p#*:}
+  # shellcheck disable=SC2086 # the flags are words
+  compile "batch_kernel_$name" "$src/src/batch/kernel_$name.cpp" "${no_runtime[@]}" \
+    "${defines[@]}" $flags
+  batch+=("$out/obj/batch_kernel_$name.o")
+done
+for f in scalar dispatch; do
+  compile "batch_$f" "$src/src/batch/$f.cpp" "${no_runtime[@]}" "${defines[@]}"
+  batch+=("$out/obj/batch_$f.o")
+done
+
 "$cxx" -shared -o "$out/libCorvane.so.1" "${api[@]}" "${core[@]}" \
   -Wl,-soname,libCorvane.so.1 -Wl,--version-script="$src/src/api/exports.map" -Wl,--no-undefined
 # The C library through the C driver: no C++ runtime on its link line.
-"$cc" -shared -o "$out/libcorvane_c.so.1" "${capi[@]}" "${core[@]}" \
+"$cc" -shared -o "$out/libcorvane_c.so.1" "${capi[@]}" "${batch[@]}" "${core[@]}" \
   -Wl,-soname,libcorvane_c.so.1 -Wl,--version-script="$src/src/capi/exports.map" \
   -Wl,--no-undefined -Wl,--as-needed
 echo "plain_build.sh: $out/libCorvane.so.1 $out/libcorvane_c.so.1 (${cxx} ${opt[*]})"
