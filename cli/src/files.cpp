@@ -90,7 +90,7 @@ OutputFile::OutputFile(const std::string& given) : path_(given) {
     std::string temporary = folder + "." + name + ".";
     for (int i = 0; i < 8; ++i) temporary += kLetters[random() % 36];
     platform::SignalsHeld held;
-    fd_ = platform::createNew(temporary);
+    fd_ = platform::createTemporary(temporary);
     if (fd_ < 0) {
       if (errno == EEXIST) continue;
       failCreating(path, errno);
@@ -139,7 +139,8 @@ void OutputFile::commit() {
   owned_ = false;
   // The reserved bytes past what was written go, those of a reservation that failed part way
   // too: they are zeros that are no part of the output.
-  const bool cut = !asked_ || platform::truncate(fd_, written_);
+  const bool cut = (!asked_ || platform::truncate(fd_, written_)) &&
+                   (temporary_.empty() || platform::keepTemporary(fd_));
   const int cutError = errno;
   const int closed = platform::closeFile(fd_);
   const int error = cut ? errno : cutError;
@@ -162,9 +163,16 @@ void OutputFile::commit() {
 
 void refuseOutputOverInput(const std::string& outputPath, int inputFd) {
   const bool toStdout = isStdout(outputPath);
-  const bool same =
+  const platform::Identity identity =
       toStdout ? platform::sameFile(1, inputFd) : platform::sameFile(outputPath, inputFd);
-  if (!same) return;
+  if (identity == platform::Identity::different) return;
+  if (identity == platform::Identity::unknown) {
+    throw Failure{exit_status::usage,
+                  toStdout ? std::string("cannot tell whether the standard output is the input "
+                                         "file, so it is not written")
+                           : "cannot tell whether the output " + outputPath +
+                                 " is the input file, so it is not written"};
+  }
   throw Failure{exit_status::usage, toStdout ? std::string("the standard output is the input file")
                                              : "the output " + outputPath + " is the input file"};
 }

@@ -73,6 +73,10 @@ int createNew(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
+int createTemporary(const std::string& path) { return createNew(path); }
+
+bool keepTemporary(int) { return true; }
+
 int closeFile(int fd) { return ::close(fd); }
 
 int removeFile(const std::string& path) { return ::unlink(path.c_str()); }
@@ -144,14 +148,19 @@ void keepOwnerAndMode(int fd, const std::string& path) {
   ::fchmod(fd, existing.st_mode & 07777);
 }
 
-bool sameFile(int fd, int otherFd) {
+Identity sameFile(int fd, int otherFd) {
   struct stat a, b;
-  return ::fstat(fd, &a) == 0 && ::fstat(otherFd, &b) == 0 && sameStat(a, b);
+  // A closed descriptor is no file at all.
+  if (::fstat(fd, &a) != 0) return errno == EBADF ? Identity::different : Identity::unknown;
+  if (::fstat(otherFd, &b) != 0) return errno == EBADF ? Identity::different : Identity::unknown;
+  return sameStat(a, b) ? Identity::same : Identity::different;
 }
 
-bool sameFile(const std::string& path, int fd) {
+Identity sameFile(const std::string& path, int fd) {
   struct stat a, b;
-  return ::stat(path.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && sameStat(a, b);
+  if (::stat(path.c_str(), &a) != 0) return Identity::different;  // none there yet
+  if (::fstat(fd, &b) != 0) return Identity::unknown;
+  return sameStat(a, b) ? Identity::same : Identity::different;
 }
 
 long long readSome(int fd, char* buffer, std::size_t size) {
