@@ -49,6 +49,8 @@ Identity sameFile(const std::string& path, int fd);
 // One read of at most size bytes, retried on EINTR, and waited for on a non-blocking input (a
 // shell may hand one on as standard input): the count, 0 at the end, -1 with errno.
 long long readSome(int fd, char* buffer, std::size_t size);
+// Whether fd has something to read (data, or its end) within milliseconds.
+bool waitReadable(int fd, int milliseconds);
 // One write of at most size bytes: the count written, or -1 with errno (never EINTR).
 long long writeSome(int fd, const char* bytes, std::size_t size);
 // Reserves the blocks of offset to offset + length, making the file that long (Linux; false

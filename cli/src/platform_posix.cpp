@@ -65,12 +65,31 @@ bool sameStat(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+namespace {
 
-int openForWriting(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }
+// A file opened while a standard descriptor is closed (batch in.csv >&-) would take its
+// number and pass for it: moved above them.
+int aboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
+}  // namespace
+
+int openForReading(const std::string& path) {
+  return aboveStandard(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+int openForWriting(const std::string& path) {
+  return aboveStandard(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+}
 
 int createNew(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return aboveStandard(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
 }
 
 int createTemporary(const std::string& path) { return createNew(path); }
@@ -175,6 +194,15 @@ long long readSome(int fd, char* buffer, std::size_t size) {
       continue;
     }
     return got;
+  }
+}
+
+bool waitReadable(int fd, int milliseconds) {
+  pollfd readable = {fd, POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&readable, 1, milliseconds);
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return true;  // let the read say what is wrong
   }
 }
 

@@ -214,6 +214,26 @@ long long readSome(int fd, char* buffer, std::size_t size) {
   }
 }
 
+bool waitReadable(int fd, int milliseconds) {
+  const HANDLE handle = handleOf(fd);
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_PIPE:
+      for (int waited = 0;; waited += 10) {
+        DWORD available = 0;
+        // A broken pipe fails: its end is there to read.
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+          return true;
+        }
+        if (waited >= milliseconds) return false;
+        Sleep(10);
+      }
+    case FILE_TYPE_CHAR:
+      return WaitForSingleObject(handle, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
+    default:
+      return true;
+  }
+}
+
 long long writeSome(int fd, const char* bytes, std::size_t size) {
   const std::size_t n = size < kMaxTransfer ? size : kMaxTransfer;
   for (;;) {
