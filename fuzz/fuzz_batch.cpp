@@ -81,7 +81,7 @@ std::vector<Parsed> readAll(const std::string& bytes, std::size_t blockSize, std
     char* end = p + data.size();
     while (p != end) {
       Parsed parsed{line, {}, "", false, false};
-      parseRecord(p, end, record, line, delimiter);
+      parseRecord(p, end, record, line, delimiter, reader.crLineEnds());
       for (std::string_view field : record.fields) parsed.fields.emplace_back(field);
       parsed.error = record.error;
       parsed.blank = record.blank;

@@ -63,6 +63,7 @@ class BatchStages : public Stages {
     RowsChunk& chunk = static_cast<BatchPiece&>(piece).chunk;
     if (!reader_.next(chunk.input, chunk.firstLine)) return false;
     chunk.oversized = reader_.oversized();
+    chunk.readTo = reader_.bytesRead();
     piece.cost = reader_.records() * rowWriter_.rowBound() +
                  (1 + rowWriter_.textGrowth()) * chunk.input.size();
     return true;
@@ -78,7 +79,9 @@ class BatchStages : public Stages {
     RowsChunk& chunk = static_cast<BatchPiece&>(piece).chunk;
     output_.write(chunk.output.view());
     total_.add(chunk.counts);
-    bytesDone_ += chunk.input.size();
+    // The file's own bytes, not the chunk's: Latin-1 or UTF-16 decoded into UTF-8 take
+    // another size.
+    bytesDone_ = chunk.readTo;
     // A chunk larger than most (a huge record) gives its memory back: the pool keeps only
     // what a usual chunk needs.
     if (chunk.input.capacity() > 4 * kBlockSize) std::string().swap(chunk.input);
@@ -131,6 +134,7 @@ int runBatch(const BatchOptions& options) {
   std::uint64_t firstLine = 0;
   RowInput rowInput;
   const Layout layout = readInputHeader(reader, inputForm, first, firstLine, rowInput.delimiter);
+  rowInput.crLines = reader.crLineEnds();
   rowInput.mark = options.in.decimalComma || rowInput.delimiter == ';' ? DecimalMark::comma
                                                                        : DecimalMark::point;
   if (!options.quiet) reportInputForm(stderr, "batch", options.in, rowInput.delimiter, reader);
@@ -149,7 +153,10 @@ int runBatch(const BatchOptions& options) {
   reportRenamed(columns);
 
   OutputFile output(options.output);
-  Progress progress(!options.quiet && platform::isTerminal(2), input.size());
+  // Drawn only where it cannot mix with the rows: not when they go to a terminal too.
+  const bool rowsToTerminal =
+      (options.output.empty() || options.output == "-") && platform::isTerminal(1);
+  Progress progress(!options.quiet && platform::isTerminal(2) && !rowsToTerminal, input.size());
   BatchStages stages(reader, output, progress, layout, rowInput, rowWriter, options.strict);
   PipelineLimits limits;
   limits.jobs = options.jobs;

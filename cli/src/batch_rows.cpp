@@ -39,7 +39,7 @@ void processChunk(const Layout& layout, const RowInput& input, const RowWriter& 
   while (p != end) {
     const std::uint64_t recordLine = line;
     char* const recordStart = p;
-    parseRecord(p, end, record, line, input.delimiter);
+    parseRecord(p, end, record, line, input.delimiter, input.crLines);
     if (record.blank) continue;
     // Filled in place: a copy from the stack would be read back as 16-byte loads over 8-byte
     // stores, which cannot be forwarded and stall.

@@ -22,6 +22,7 @@ namespace corvane::cli {
 struct RowInput {
   char delimiter = ',';
   DecimalMark mark = DecimalMark::point;
+  bool crLines = false;  // a file of CR line ends: a quoted CR is a line too
 };
 
 struct Counts {
@@ -42,6 +43,7 @@ struct Counts {
 struct RowsChunk {
   std::uint64_t firstLine = 0;  // of input's first byte
   bool oversized = false;       // one record longer than the reader's limit, not kept
+  std::uint64_t readTo = 0;     // the bytes of the file read by then, before decoding
   std::string input;
   OutputBuffer output;
   Counts counts;

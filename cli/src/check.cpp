@@ -74,7 +74,7 @@ int runCheck(const CheckOptions& options) {
     char* end = p + data.size();
     while (p != end) {
       const std::uint64_t recordLine = line;
-      parseRecord(p, end, record, line, delimiter);
+      parseRecord(p, end, record, line, delimiter, reader.crLineEnds());
       if (record.blank) continue;
       ++rows;
       std::string_view inputs[kInputCount];

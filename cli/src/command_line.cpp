@@ -15,6 +15,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -421,17 +422,15 @@ int runCommandLine(std::vector<std::string> arguments) {
       std::fprintf(stderr, "corvane: %s\n", printable(describeParseError(app, error)).c_str());
       return exit_status::usage;
     }
-    // --help and --version print to std::cout: a failed write is an error there too.
-    app.exit(error);
-    errno = 0;
-    std::cout.flush();
-    const int writeError = errno;
-    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "corvane: cannot write the output: %s\n",
-                   platform::errorText(writeError != 0 ? writeError
-                                 : errno != 0    ? errno
-                                                 : EIO));
-      return exit_status::ioError;
+    // --help and --version are written as every output is: a failed write is reported with
+    // its own reason (ENOSPC on /dev/full), not the stream's EIO.
+    std::ostringstream text;
+    app.exit(error, text, text);
+    try {
+      writeStdout(text.str());
+    } catch (const Failure& failure) {
+      std::fprintf(stderr, "corvane: %s\n", failure.message.c_str());
+      return failure.status;
     }
     return exit_status::ok;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -125,7 +126,10 @@ bool parsePlainRecord(char*& p, char* end, Record& record, std::uint64_t& lines,
 }  // namespace
 
 ChunkReader::ChunkReader(int fd, std::size_t blockSize, std::size_t maxRecords, Encoding encoding)
-    : fd_(fd), blockSize_(blockSize), maxRecords_(maxRecords), encoding_(encoding) {}
+    : fd_(fd), blockSize_(blockSize), maxRecords_(maxRecords), encoding_(encoding) {
+  long long size = 0;
+  regularFile_ = platform::kindOf(fd, &size) == platform::Kind::regular;
+}
 
 void ChunkReader::putBack(std::string& data, std::uint64_t firstLine) {
   data += carry_;
@@ -176,18 +180,30 @@ void ChunkReader::fill(std::string& data, std::size_t size) {
 
 // By the first line end: a lone CR there means CR line ends (old Mac files, some devices).
 void ChunkReader::decideLineEnds(const std::string& data) {
-  // Searched once: a first line of 16 MiB arrives in many reads.
-  const std::size_t i = data.find_first_of("\r\n", lineEndSearched_);
-  if (i == std::string::npos) {
-    lineEndSearched_ = data.size();
-    if (eof_) lineEnds_ = LineEnds::lf;
-  } else if (data[i] == '\n') {
-    lineEnds_ = LineEnds::lf;
-  } else if (i + 1 < data.size()) {
-    lineEnds_ = data[i + 1] == '\n' ? LineEnds::lf : LineEnds::cr;
-  } else if (eof_) {
-    lineEnds_ = LineEnds::cr;
+  // Searched once, from where the last read stopped: a first line of 16 MiB arrives in many
+  // reads. A CR or LF inside quotes is data ("a\rb" in a CRLF header): only one outside them
+  // ends the line.
+  for (std::size_t i = lineEndSearched_; i < data.size(); ++i) {
+    const char c = data[i];
+    if (c == '"') {
+      lineEndQuoted_ = !lineEndQuoted_;
+      continue;
+    }
+    if (lineEndQuoted_ || (c != '\r' && c != '\n')) continue;
+    if (c == '\n') {
+      lineEnds_ = LineEnds::lf;
+    } else if (i + 1 < data.size()) {
+      lineEnds_ = data[i + 1] == '\n' ? LineEnds::lf : LineEnds::cr;
+    } else if (eof_) {
+      lineEnds_ = LineEnds::cr;
+    } else {
+      lineEndSearched_ = i;  // the byte after the CR decides, once it is read
+      return;
+    }
+    return;
   }
+  lineEndSearched_ = data.size();
+  if (eof_) lineEnds_ = LineEnds::lf;
 }
 
 // Finds the record boundaries in the bytes not scanned yet, keeping the quoting state across
@@ -269,7 +285,7 @@ void ChunkReader::skipRecord(std::string& data, std::uint64_t& firstLine) {
   const std::size_t maxRecords = maxRecords_;
   maxRecords_ = 1;
   while (boundary_ == 0) {
-    nextLine_ += countLineEnds(data.data(), data.data() + data.size());
+    nextLine_ += countLines(data.data(), data.data() + data.size());
     data.clear();
     if (eof_) break;
     scanned_ = 0;
@@ -277,7 +293,7 @@ void ChunkReader::skipRecord(std::string& data, std::uint64_t& firstLine) {
     scan(data);
   }
   if (boundary_ != 0) {
-    nextLine_ += countLineEnds(data.data(), data.data() + boundary_);
+    nextLine_ += countLines(data.data(), data.data() + boundary_);
     carry_.assign(data, boundary_, std::string::npos);
   }
   maxRecords_ = maxRecords;
@@ -287,8 +303,17 @@ void ChunkReader::skipRecord(std::string& data, std::uint64_t& firstLine) {
   chunkRecords_ = 1;
 }
 
+std::size_t ChunkReader::countLines(const char* p, const char* end) const {
+  // Outside quotes every CR of such a file became LF; inside them a CR still ends a line for
+  // whoever reads the file.
+  std::size_t lines = countLineEnds(p, end);
+  if (lineEnds_ == LineEnds::cr) lines += static_cast<std::size_t>(std::count(p, end, '\r'));
+  return lines;
+}
+
 bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
   oversized_ = false;
+  const auto started = std::chrono::steady_clock::now();
   data.assign(carry_);
   carry_.clear();
   scanned_ = 0;
@@ -308,6 +333,14 @@ bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
       skipRecord(data, firstLine);
       return true;
     }
+    // From a pipe or a terminal, records that are here go on within a second, rather than
+    // wait for a block's worth from a slow writer.
+    if (boundary_ != 0 && !regularFile_) {
+      const auto waited = std::chrono::steady_clock::now() - started;
+      const long long left =
+          1000 - std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+      if (left <= 0 || !platform::waitReadable(fd_, static_cast<int>(left))) break;
+    }
     fill(data, data.size() < blockSize_ ? blockSize_ - data.size() : blockSize_);
   }
   // At the end of the input the last record belongs to the chunk even without its line end;
@@ -320,12 +353,13 @@ bool ChunkReader::next(std::string& data, std::uint64_t& firstLine) {
   data.resize(take);
   firstLine = nextLine_;
   chunkRecords_ = countLineEnds(data.data(), data.data() + data.size());
-  nextLine_ += chunkRecords_;
+  nextLine_ += countLines(data.data(), data.data() + data.size());
   if (data.back() != '\n') ++chunkRecords_;
   return true;
 }
 
-void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter) {
+void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter,
+                 bool crLines) {
   record.error.clear();
   record.blank = false;
   record.plain = true;
@@ -360,7 +394,7 @@ void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char
           closed = true;
           break;
         }
-        if (c == '\n') ++lines;
+        if (c == '\n' || (crLines && c == '\r')) ++lines;
         *out++ = c;
       }
       if (!closed) record.error = "an unterminated quoted field";

@@ -53,6 +53,9 @@ class ChunkReader {
 
   std::uint64_t bytesRead() const { return bytesRead_; }
 
+  // The file's lines end in a lone CR (known after the first next()).
+  bool crLineEnds() const { return lineEnds_ == LineEnds::cr; }
+
   static constexpr std::size_t kMaxRecord = 16u << 20;
 
  private:
@@ -64,6 +67,7 @@ class ChunkReader {
   void decideLineEnds(const std::string& data);
   void scan(std::string& data);
   void skipRecord(std::string& data, std::uint64_t& firstLine);
+  std::size_t countLines(const char* p, const char* end) const;
 
   int fd_;
   std::size_t blockSize_;
@@ -82,7 +86,9 @@ class ChunkReader {
   std::size_t boundary_ = 0;
   LineEnds lineEnds_ = LineEnds::unknown;
   std::size_t lineEndSearched_ = 0;  // the bytes of the first chunk searched for a line end
+  bool lineEndQuoted_ = false;       // inside quotes where that search stopped
   bool eof_ = false;
+  bool regularFile_ = false;  // else a pipe or a terminal, which may be slow
   bool oversized_ = false;
   std::size_t chunkRecords_ = 0;
   std::uint64_t bytesRead_ = 0;
@@ -106,9 +112,11 @@ struct Record {
 };
 
 // Parses the record at p (inside a chunk from ChunkReader), unescaping quoted fields in place,
-// and advances p past its line end. Adds the newlines it passes (quoted ones too) to lines.
+// and advances p past its line end. Adds the newlines it passes (quoted ones too) to lines;
+// crLines, for a file of CR line ends (ChunkReader::crLineEnds()), counts a quoted CR as one.
 // The delimiter is one of , ; tab |.
-void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter = ',');
+void parseRecord(char*& p, char* end, Record& record, std::uint64_t& lines, char delimiter = ',',
+                 bool crLines = false);
 
 // Whether value must be quoted as a CSV field: it holds the delimiter, a quote or a line break.
 bool needsCsvQuotes(std::string_view value, char delimiter = ',');

@@ -14,9 +14,11 @@
 namespace corvane::cli {
 namespace {
 
-[[noreturn]] void failWriting(int error) {
+[[noreturn]] void failWriting(int error, int fd = -1) {
   throw Failure{exit_status::ioError,
-                std::string("cannot write the output: ") + platform::errorText(error)};
+                std::string("cannot write the output: ") + (fd == 1 && error == EBADF
+                                                                ? "the standard output is closed"
+                                                                : platform::errorText(error))};
 }
 
 [[noreturn]] void failCreating(const std::string& path, int error) {
@@ -27,7 +29,7 @@ namespace {
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const long long n = platform::writeSome(fd, bytes.data(), bytes.size());
-    if (n < 0) failWriting(errno);
+    if (n < 0) failWriting(errno, fd);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
@@ -86,14 +88,33 @@ OutputFile::OutputFile(const std::string& given) : path_(given) {
       (static_cast<std::uint64_t>(device()) << 32) ^ platform::processId() ^
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  // A name of up to 255 bytes, the most a folder entry holds, less the ten the temporary name
+  // adds: the results of a name of 250 bytes go beside it all the same.
+  constexpr std::size_t kMostOfTheName = 255 - 10;
+  std::size_t kept = name.size() < kMostOfTheName ? name.size() : kMostOfTheName;
+  while (kept > 0 && kept < name.size() &&
+         (static_cast<unsigned char>(name[kept]) & 0xc0) == 0x80) {
+    --kept;  // not inside a UTF-8 character
+  }
+  const std::string stem = name.substr(0, kept);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = folder + "." + name + ".";
+    std::string temporary = folder + "." + stem + ".";
     for (int i = 0; i < 8; ++i) temporary += kLetters[random() % 36];
     platform::SignalsHeld held;
-    fd_ = platform::createNew(temporary);
+    fd_ = platform::createTemporary(temporary);
     if (fd_ < 0) {
-      if (errno == EEXIST) continue;
-      failCreating(path, errno);
+      const int error = errno;
+      if (error == EEXIST) continue;
+      if (error == EACCES || error == EPERM || error == EROFS) {
+        // The file itself may be writable: what cannot be written is the folder, and the
+        // all-or-nothing replacement needs it.
+        throw Failure{exit_status::cantCreate,
+                      "cannot create " + path + ": its folder takes no new file (" +
+                          platform::errorText(error) + "), and -o writes the results beside " +
+                          path + " before renaming them over it; -o - > " + path +
+                          " writes them into the file itself"};
+      }
+      failCreating(path, error);
     }
     owned_ = true;
     temporary_ = temporary;
@@ -139,7 +160,8 @@ void OutputFile::commit() {
   owned_ = false;
   // The reserved bytes past what was written go, those of a reservation that failed part way
   // too: they are zeros that are no part of the output.
-  const bool cut = !asked_ || platform::truncate(fd_, written_);
+  const bool cut = (!asked_ || platform::truncate(fd_, written_)) &&
+                   (temporary_.empty() || platform::keepTemporary(fd_));
   const int cutError = errno;
   const int closed = platform::closeFile(fd_);
   const int error = cut ? errno : cutError;
@@ -162,9 +184,16 @@ void OutputFile::commit() {
 
 void refuseOutputOverInput(const std::string& outputPath, int inputFd) {
   const bool toStdout = isStdout(outputPath);
-  const bool same =
+  const platform::Identity identity =
       toStdout ? platform::sameFile(1, inputFd) : platform::sameFile(outputPath, inputFd);
-  if (!same) return;
+  if (identity == platform::Identity::different) return;
+  if (identity == platform::Identity::unknown) {
+    throw Failure{exit_status::usage,
+                  toStdout ? std::string("cannot tell whether the standard output is the input "
+                                         "file, so it is not written")
+                           : "cannot tell whether the output " + outputPath +
+                                 " is the input file, so it is not written"};
+  }
   throw Failure{exit_status::usage, toStdout ? std::string("the standard output is the input file")
                                              : "the output " + outputPath + " is the input file"};
 }

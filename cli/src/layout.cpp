@@ -190,14 +190,14 @@ Layout layoutFromHeader(const Record& header, const ColumnMap& columns) {
   return layout;
 }
 
-Layout readHeader(std::string& data, std::uint64_t& lines, char delimiter,
-                  const ColumnMap& columns) {
+Layout readHeader(std::string& data, std::uint64_t& lines, char delimiter, const ColumnMap& columns,
+                  bool crLines) {
   Record header;
   char* p = data.data();
   char* end = p + data.size();
   do {
     if (p == end) throw Failure{exit_status::data, "the input has no header row"};
-    parseRecord(p, end, header, lines, delimiter);
+    parseRecord(p, end, header, lines, delimiter, crLines);
   } while (header.blank);
   Layout layout = layoutFromHeader(header, columns);
   data.erase(0, static_cast<std::size_t>(p - data.data()));
@@ -275,7 +275,7 @@ Layout readInputHeader(ChunkReader& reader, const InputForm& form, std::string& 
     throw Failure{exit_status::data, problem};
   }
   std::uint64_t headerLines = 0;
-  layout = readHeader(first, headerLines, delimiter, form.columns);
+  layout = readHeader(first, headerLines, delimiter, form.columns, reader.crLineEnds());
   firstLine += headerLines;
   return layout;
 }

@@ -56,7 +56,7 @@ Layout layoutFromHeader(const Record& header, const ColumnMap& columns = {});
 // Parses the first record of the input's first chunk as the header. data loses the header's
 // bytes; lines counts them. Throws Failure (data) when there is no header.
 Layout readHeader(std::string& data, std::uint64_t& lines, char delimiter = ',',
-                  const ColumnMap& columns = {});
+                  const ColumnMap& columns = {}, bool crLines = false);
 
 // Reads the input's first chunk into first and its header from it, after finding the delimiter
 // when form.delimiter is 0: the first of , ; tab | that splits the header into every input

@@ -2,34 +2,48 @@
 // messages.cpp - the escaping of what messages quote.
 #include "messages.h"
 
+#include "json.h"
+
 namespace corvane::cli {
 
 std::string printable(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool c1 = c == 0xc2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) < 0xa0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  const auto escape = [&](unsigned char b) {
+    out += "\\x";
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  };
+  while (p != end) {
+    const unsigned char c = *p;
     if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c < 0x20 || c == 0x7f || c1) {
-      for (std::size_t k = 0; k < (c1 ? 2u : 1u); ++k) {
-        const unsigned char b = static_cast<unsigned char>(text[i + k]);
-        out += "\\x";
-        out += hex[b >> 4];
-        out += hex[b & 15];
-      }
-      i += c1 ? 1 : 0;
-    } else {
+    } else if (c < 0x20 || c == 0x7f) {
+      escape(c);
+    } else if (c < 0x80) {
       out += static_cast<char>(c);
+    } else {
+      // Bytes that are not UTF-8 are escaped too: a lone 0x9b is CSI to a terminal that
+      // reads 8-bit controls. So are the C1 controls in UTF-8 (U+0080 to U+009F).
+      bool valid = false;
+      const std::size_t n = utf8Sequence(p, end, valid);
+      const bool c1 = valid && c == 0xc2 && p[1] < 0xa0;
+      if (valid && !c1) {
+        out.append(reinterpret_cast<const char*>(p), n);
+      } else {
+        for (std::size_t k = 0; k < n; ++k) escape(p[k]);
+      }
+      p += n;
+      continue;
     }
+    ++p;
   }
   return out;
 }

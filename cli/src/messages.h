@@ -9,8 +9,9 @@
 namespace corvane::cli {
 
 // Text from the input, made safe to print on a terminal: control characters (C0, DEL and the
-// C1 range in UTF-8) become \n, \r, \t or \xHH, so no cell can move the cursor, clear the
-// screen or fake a line of the report. Backslashes stay, for Windows paths.
+// C1 range in UTF-8) and bytes that are not UTF-8 become \n, \r, \t or \xHH, so no cell can
+// move the cursor, clear the screen or fake a line of the report. Backslashes stay, for
+// Windows paths.
 std::string printable(std::string_view text);
 
 // The most bytes of a cell a message quotes: a 16 MiB cell makes no better message, and would

@@ -39,13 +39,18 @@ int openableForWriting(const std::string& path);
 // may set: root keeps a user's file that user's (POSIX; nothing on Windows).
 void keepOwnerAndMode(int fd, const std::string& path);
 
-// Whether both are open on the same regular disk file.
-bool sameFile(int fd, int otherFd);
-bool sameFile(const std::string& path, int fd);
+// Whether both are open on the same regular disk file; unknown when one of them is a disk
+// file whose identity cannot be read by any means, which a caller must not take for
+// different.
+enum class Identity { different, same, unknown };
+Identity sameFile(int fd, int otherFd);
+Identity sameFile(const std::string& path, int fd);
 
 // One read of at most size bytes, retried on EINTR, and waited for on a non-blocking input (a
 // shell may hand one on as standard input): the count, 0 at the end, -1 with errno.
 long long readSome(int fd, char* buffer, std::size_t size);
+// Whether fd has something to read (data, or its end) within milliseconds.
+bool waitReadable(int fd, int milliseconds);
 // One write of at most size bytes: the count written, or -1 with errno (never EINTR).
 long long writeSome(int fd, const char* bytes, std::size_t size);
 // Reserves the blocks of offset to offset + length, making the file that long (Linux; false
@@ -54,8 +59,14 @@ long long writeSome(int fd, const char* bytes, std::size_t size);
 bool reserve(int fd, std::uint64_t offset, std::uint64_t length);
 bool truncate(int fd, std::uint64_t size);  // false with errno
 
-// The temporary output file, removed by the handlers of the signals that end a run (SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT; Ctrl-C on Windows). False when the name is too long to keep.
+// The temporary output file: created as createNew does, and removed whatever ends the run
+// unless keepTemporary() is called before it is closed. On POSIX the handlers of SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT remove it (watchTemporary; false when the name is too long to
+// keep); on Windows the file is marked for deletion as it is created, which the system
+// carries out when its handle closes (Ctrl-C, Ctrl-Break, the console closed, a crash), since
+// a handler cannot delete a file the process still holds open.
+int createTemporary(const std::string& path);
+bool keepTemporary(int fd);  // false with errno
 bool watchTemporary(const std::string& path);
 void forgetTemporary();
 

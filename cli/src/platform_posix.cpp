@@ -65,13 +65,36 @@ bool sameStat(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+namespace {
 
-int openForWriting(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }
+// A file opened while a standard descriptor is closed (batch in.csv >&-) would take its
+// number and pass for it: moved above them.
+int aboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
+}  // namespace
+
+int openForReading(const std::string& path) {
+  return aboveStandard(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+int openForWriting(const std::string& path) {
+  return aboveStandard(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+}
 
 int createNew(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return aboveStandard(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
 }
+
+int createTemporary(const std::string& path) { return createNew(path); }
+
+bool keepTemporary(int) { return true; }
 
 int closeFile(int fd) { return ::close(fd); }
 
@@ -144,14 +167,19 @@ void keepOwnerAndMode(int fd, const std::string& path) {
   ::fchmod(fd, existing.st_mode & 07777);
 }
 
-bool sameFile(int fd, int otherFd) {
+Identity sameFile(int fd, int otherFd) {
   struct stat a, b;
-  return ::fstat(fd, &a) == 0 && ::fstat(otherFd, &b) == 0 && sameStat(a, b);
+  // A closed descriptor is no file at all.
+  if (::fstat(fd, &a) != 0) return errno == EBADF ? Identity::different : Identity::unknown;
+  if (::fstat(otherFd, &b) != 0) return errno == EBADF ? Identity::different : Identity::unknown;
+  return sameStat(a, b) ? Identity::same : Identity::different;
 }
 
-bool sameFile(const std::string& path, int fd) {
+Identity sameFile(const std::string& path, int fd) {
   struct stat a, b;
-  return ::stat(path.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && sameStat(a, b);
+  if (::stat(path.c_str(), &a) != 0) return Identity::different;  // none there yet
+  if (::fstat(fd, &b) != 0) return Identity::unknown;
+  return sameStat(a, b) ? Identity::same : Identity::different;
 }
 
 long long readSome(int fd, char* buffer, std::size_t size) {
@@ -166,6 +194,21 @@ long long readSome(int fd, char* buffer, std::size_t size) {
       continue;
     }
     return got;
+  }
+}
+
+bool waitReadable(int fd, int milliseconds) {
+#if defined(__EMSCRIPTEN__)
+  // Node's file system layer has no poll for its streams: the read itself waits.
+  (void)fd;
+  (void)milliseconds;
+  return true;
+#endif
+  pollfd readable = {fd, POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&readable, 1, milliseconds);
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return true;  // let the read say what is wrong
   }
 }
 

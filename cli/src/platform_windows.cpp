@@ -50,35 +50,47 @@ Kind kindOfMode(unsigned mode) {
   return Kind::other;
 }
 
-// The temporary output file, for the signal handler: a fixed buffer, since the handler may
-// only make async-signal-safe calls.
-wchar_t gTemporary[4096];
-volatile sig_atomic_t gHaveTemporary = 0;
-
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
-
-extern "C" void removeTemporaryAndDie(int signal) {
-  if (gHaveTemporary) _wunlink(gTemporary);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
+// The final path of an open file, "" when it cannot be read.
+std::wstring finalPath(HANDLE file) {
+  wchar_t path[32768];
+  const DWORD n = GetFinalPathNameByHandleW(file, path, 32768, FILE_NAME_NORMALIZED);
+  return n == 0 || n >= 32768 ? std::wstring() : std::wstring(path, n);
 }
 
-void installCleanupHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (int signal : kCleanupSignals) ::signal(signal, removeTemporaryAndDie);
-}
-
-// st_ino is always 0 on Windows: the volume and the file index say which file it is.
-bool sameDiskFile(HANDLE a, HANDLE b) {
-  if (a == INVALID_HANDLE_VALUE || b == INVALID_HANDLE_VALUE) return false;
-  if (GetFileType(a) != FILE_TYPE_DISK || GetFileType(b) != FILE_TYPE_DISK) return false;
+// st_ino is always 0 on Windows: the volume and the file index say which file it is. Wine
+// cannot give them for an inherited standard handle (GetFileInformationByHandle fails there),
+// so the file's final path stands in; when neither can be read, the answer is unknown, never
+// "different": a batch appending to its own input would read its output for ever.
+Identity sameDiskFile(HANDLE a, HANDLE b) {
+  if (a == INVALID_HANDLE_VALUE || b == INVALID_HANDLE_VALUE) return Identity::different;
+  if (GetFileType(a) != FILE_TYPE_DISK || GetFileType(b) != FILE_TYPE_DISK) {
+    return Identity::different;
+  }
   BY_HANDLE_FILE_INFORMATION x, y;
-  if (!GetFileInformationByHandle(a, &x) || !GetFileInformationByHandle(b, &y)) return false;
-  if ((x.dwFileAttributes | y.dwFileAttributes) & FILE_ATTRIBUTE_DIRECTORY) return false;
-  return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-         x.nFileIndexLow == y.nFileIndexLow;
+  if (GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y)) {
+    if ((x.dwFileAttributes | y.dwFileAttributes) & FILE_ATTRIBUTE_DIRECTORY) {
+      return Identity::different;
+    }
+    const bool same = x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+                      x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    return same ? Identity::same : Identity::different;
+  }
+  // Wine gives the file id of such a handle, with a volume of 0: the same id is taken for the
+  // same file then, since a wrong "same" only refuses a run.
+  FILE_ID_INFO i, j;
+  if (GetFileInformationByHandleEx(a, FileIdInfo, &i, sizeof i) &&
+      GetFileInformationByHandleEx(b, FileIdInfo, &j, sizeof j)) {
+    if (std::memcmp(&i.FileId, &j.FileId, sizeof i.FileId) != 0) return Identity::different;
+    const bool volumesDiffer = i.VolumeSerialNumber != 0 && j.VolumeSerialNumber != 0 &&
+                               i.VolumeSerialNumber != j.VolumeSerialNumber;
+    return volumesDiffer ? Identity::different : Identity::same;
+  }
+  const std::wstring p = finalPath(a), q = finalPath(b);
+  if (p.empty() || q.empty()) return Identity::unknown;
+  return CompareStringOrdinal(p.c_str(), static_cast<int>(p.size()), q.c_str(),
+                              static_cast<int>(q.size()), TRUE) == CSTR_EQUAL
+             ? Identity::same
+             : Identity::different;
 }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -86,7 +98,10 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 }  // namespace
 
 int openForReading(const std::string& path) {
-  return _wopen(widePath(path).c_str(), O_RDONLY | kOpenFlags);
+  const int fd = _wopen(widePath(path).c_str(), O_RDONLY | kOpenFlags);
+  // A folder does not open: say why, as POSIX does, rather than "Permission denied".
+  if (fd < 0 && errno == EACCES && kindOf(path) == Kind::folder) errno = EISDIR;
+  return fd;
 }
 
 int openForWriting(const std::string& path) {
@@ -96,6 +111,39 @@ int openForWriting(const std::string& path) {
 int createNew(const std::string& path) {
   return _wopen(widePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags,
                 _S_IREAD | _S_IWRITE);
+}
+
+int createTemporary(const std::string& path) {
+  const HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+            : error == ERROR_ACCESS_DENIED                              ? EACCES
+            : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                                                                        : EIO;
+    return -1;
+  }
+  FILE_DISPOSITION_INFO gone = {TRUE};
+  if (!SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone)) {
+    CloseHandle(file);
+    DeleteFileW(widePath(path).c_str());
+    errno = EIO;
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+bool keepTemporary(int fd) {
+  FILE_DISPOSITION_INFO kept = {FALSE};
+  if (SetFileInformationByHandle(handleOf(fd), FileDispositionInfo, &kept, sizeof kept)) {
+    return true;
+  }
+  errno = EIO;
+  return false;
 }
 
 int closeFile(int fd) { return ::_close(fd); }
@@ -113,7 +161,15 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 Kind kindOf(const std::string& path) {
   struct _stat64 info;
-  return _wstat64(widePath(path).c_str(), &info) == 0 ? kindOfMode(info.st_mode) : Kind::none;
+  if (_wstat64(widePath(path).c_str(), &info) == 0) return kindOfMode(info.st_mode);
+  // _wstat64 knows no devices (NUL, CON): they open, and are no disk file.
+  const HANDLE file =
+      CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Kind::none;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK ? Kind::regular : Kind::other;
 }
 
 Kind kindOf(int fd, long long* size) {
@@ -138,14 +194,15 @@ int openableForWriting(const std::string& path) {
 
 void keepOwnerAndMode(int, const std::string&) {}
 
-bool sameFile(int fd, int otherFd) { return sameDiskFile(handleOf(fd), handleOf(otherFd)); }
+Identity sameFile(int fd, int otherFd) { return sameDiskFile(handleOf(fd), handleOf(otherFd)); }
 
-bool sameFile(const std::string& path, int fd) {
+Identity sameFile(const std::string& path, int fd) {
   const HANDLE file =
       CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  const bool same = sameDiskFile(file, handleOf(fd));
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (file == INVALID_HANDLE_VALUE) return Identity::different;  // none there yet
+  const Identity same = sameDiskFile(file, handleOf(fd));
+  CloseHandle(file);
   return same;
 }
 
@@ -157,11 +214,37 @@ long long readSome(int fd, char* buffer, std::size_t size) {
   }
 }
 
+bool waitReadable(int fd, int milliseconds) {
+  const HANDLE handle = handleOf(fd);
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_PIPE:
+      for (int waited = 0;; waited += 10) {
+        DWORD available = 0;
+        // A broken pipe fails: its end is there to read.
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+          return true;
+        }
+        if (waited >= milliseconds) return false;
+        Sleep(10);
+      }
+    case FILE_TYPE_CHAR:
+      return WaitForSingleObject(handle, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
+    default:
+      return true;
+  }
+}
+
 long long writeSome(int fd, const char* bytes, std::size_t size) {
   const std::size_t n = size < kMaxTransfer ? size : kMaxTransfer;
   for (;;) {
+    SetLastError(ERROR_SUCCESS);
     const long long put = ::_write(fd, bytes, static_cast<unsigned>(n));
-    if (put >= 0 || errno != EINTR) return put;
+    if (put >= 0 || errno != EINTR) {
+      // The runtime under wine says EBADF for a full disk: the system's error says what it is.
+      const DWORD error = GetLastError();
+      if (put < 0 && (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)) errno = ENOSPC;
+      return put;
+    }
   }
 }
 
@@ -173,16 +256,10 @@ bool truncate(int fd, std::uint64_t size) {
   return error == 0;
 }
 
-bool watchTemporary(const std::string& path) {
-  installCleanupHandlers();
-  const std::wstring name = widePath(path);
-  if (name.size() >= sizeof gTemporary / sizeof gTemporary[0]) return false;
-  std::memcpy(gTemporary, name.c_str(), (name.size() + 1) * sizeof gTemporary[0]);
-  gHaveTemporary = 1;
-  return true;
-}
+// The file's disposition removes it; no handler is needed.
+bool watchTemporary(const std::string&) { return true; }
 
-void forgetTemporary() { gHaveTemporary = 0; }
+void forgetTemporary() {}
 
 SignalsHeld::SignalsHeld() {}
 SignalsHeld::~SignalsHeld() {}

@@ -26,7 +26,9 @@ std::string progressText(std::uint64_t rows, std::uint64_t bytes, long long size
                         seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
   std::string line(text, n > 0 ? static_cast<std::size_t>(n) : 0);
   if (size <= 0) return line;
-  const double done = static_cast<double>(bytes) / static_cast<double>(size);
+  // Never past the whole: the bytes are the file's, read ahead of the rows written.
+  const double read = static_cast<double>(bytes) / static_cast<double>(size);
+  const double done = read < 1 ? read : 1;
   std::snprintf(text, sizeof text, ", %.0f %%", 100.0 * done);
   line += text;
   // The rate of the first second is the threads starting and the cache filling, no forecast.

@@ -37,6 +37,10 @@ offers "csv jsonl" corvane batch --format ""
 offers "text csv json" corvane check -f ""
 offers "utf-16" corvane batch --encoding utf-1
 offers "tab" corvane batch -d t
+offers 'auto , \; tab \|' corvane batch -d ""
+offers ', \; tab \|' corvane batch --output-delimiter ""
+offers '\;' corvane check -d '\;'
+offers '\|' corvane batch --output-delimiter '|'
 offers "female f" corvane compute -s f
 offers "age= adc=" corvane batch -q --column weight=kg --column a
 offers "fatPercent= fatMass=" corvane check --tolerance fat

@@ -189,5 +189,36 @@ TEST(NumberNotation, OutputsAreUtf8WhateverTheLocalesCharset) {
   }
 }
 
+// A row's line is where it starts in the file, whatever its line ends: a quoted CR in a file
+// of CR line ends is a line too; a quoted lone CR in a CRLF header does not make the file
+// one of CR line ends.
+TEST(NumberNotation, LineNumbersWhateverTheLineEnds) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> lines;  // of each row's detail
+  } cases[] = {
+      {"CR line ends, a quoted CR",
+       "id,weight,height,age,adc,sex\r1,\"x\ry\",175,30,500,1\r2,0,175,30,500,q\r",
+       {"line 2", "line 4"}},
+      {"CRLF, a quoted lone CR in the header",
+       "id,\"a\rb\",weight,height,age,adc,sex\r\n1,x,70,175,30,500,q\r\n2,x,0,175,30,500,q\r\n",
+       {"line 2", "line 3"}},
+      {"LF, a quoted CRLF",
+       "id,weight,height,age,adc,sex\n1,\"x\r\ny\",175,30,500,1\n2,x,1,1,1,1\n",
+       {"line 2", "line 4"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = corvane({"batch", writeTemp("lines.csv", c.file), "-q", "-f", "jsonl"});
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    std::vector<std::string> lines;
+    for (const std::string& outcome : outcomes(r.out)) {
+      const std::size_t at = outcome.find("line ");
+      lines.push_back(outcome.substr(at, outcome.find(':', at) - at));
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace corvane::test

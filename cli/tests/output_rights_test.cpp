@@ -65,9 +65,9 @@ std::string toolOthersMayRun() {
     const std::string dir = openFolder("tool");
     const std::string library = CORVANE_C_LIBRARY;
     const std::string soname = "libcorvane_c.so.1";
-    const std::string copy = "cp '" + std::string(CORVANE_TOOL) + "' '" + dir + "/corvane' && cp '" +
-                             library + "' '" + dir + "/" + soname + "' && chmod 0755 '" + dir +
-                             "/corvane' '" + dir + "/" + soname + "'";
+    const std::string copy = "cp '" + std::string(CORVANE_TOOL) + "' '" + dir +
+                             "/corvane' && cp '" + library + "' '" + dir + "/" + soname +
+                             "' && chmod 0755 '" + dir + "/corvane' '" + dir + "/" + soname + "'";
     if (std::system(copy.c_str()) != 0) throw std::runtime_error("cannot copy the tool: " + copy);
     return dir;
   }();
@@ -77,9 +77,12 @@ std::string toolOthersMayRun() {
 // The tool run as another user, its arguments unchanged.
 RunResult corvaneAs(uid_t uid, std::vector<std::string> args) {
   const std::string tool = toolOthersMayRun();
-  std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                                      "--regid=" + std::to_string(uid), "--clear-groups",
-                                      "/usr/bin/env", "LD_LIBRARY_PATH=" + tool,
+  std::vector<std::string> command = {"/usr/bin/setpriv",
+                                      "--reuid=" + std::to_string(uid),
+                                      "--regid=" + std::to_string(uid),
+                                      "--clear-groups",
+                                      "/usr/bin/env",
+                                      "LD_LIBRARY_PATH=" + tool,
                                       tool + "/corvane"};
   command.insert(command.end(), args.begin(), args.end());
   return run(command);
@@ -275,6 +278,39 @@ TEST(OutputRights, AFileSizeLimitIsAWriteError) {
     EXPECT_EQ(readFile(target), "old\n");
   }
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{"results.csv"});
+}
+
+// A name of 246 to 255 bytes is a name like any other: its temporary one is cut to fit.
+TEST(OutputRights, LongNames) {
+  const std::string folder = tempFolder("long");
+  for (std::size_t length : {245u, 246u, 250u, 255u}) {
+    const std::string target = folder + "/" + std::string(length - 4, 'r') + ".csv";
+    const RunResult r = corvane({"batch", kData + "/mixed.csv", "-q", "-o", target});
+    EXPECT_EQ(r.status, 0) << length << "\n" << r.err;
+    EXPECT_EQ(readFile(target), readFile(kData + "/mixed.expected.csv")) << length;
+  }
+  EXPECT_EQ(filesIn(folder).size(), 4u);
+}
+
+// A file the caller may write, in a folder the caller may not: -o needs the folder for its
+// all-or-nothing replacement, and says so.
+TEST(OutputRights, AWritableFileInAFolderThatIsNot) {
+  NEED_ROOT();
+  const std::string input = openFolder("locked-input") + "/in.csv";
+  writeFile(input, kRows);
+  const std::string folder = openFolder("locked", 0755);
+  const std::string target = folder + "/results.csv";
+  writeFile(target, "old\n", 0666);
+  const RunResult r = corvaneAs(kNobody, {"batch", input, "-q", "-o", target});
+  EXPECT_EQ(r.status, 73) << r.err;
+  EXPECT_NE(r.err.find("cannot create " + target +
+                       ": its folder takes no new file (Permission "
+                       "denied), and -o writes the results beside " +
+                       target + " before renaming them over it; -o - > " + target +
+                       " writes them into the file itself"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(readFile(target), "old\n");
 }
 
 // As the shell's > does: a dangling link gets the file it names; a loop is refused.

@@ -154,7 +154,7 @@ std::vector<Read> readAll(const std::string& bytes, std::size_t blockSize, std::
     char* end = p + data.size();
     while (p != end) {
       Read read{line, {}, "", false, false};
-      parseRecord(p, end, record, line, delimiter);
+      parseRecord(p, end, record, line, delimiter, reader.crLineEnds());
       for (std::string_view field : record.fields) read.fields.emplace_back(field);
       read.error = record.error;
       read.blank = record.blank;
@@ -198,6 +198,12 @@ TEST(ChunkReader, EveryChunkBoundaryGivesTheSameRecords) {
         {2, {"1", "2"}, "", false, false},
         {3, {}, "", true, false},
         {4, {"3", "4"}, "", false, false}}},
+      {"cr line ends, a quoted cr kept and counted", "h,i\r\"a\rb\",2\r3,4", ',',
+       {{1, {"h", "i"}, "", false, false},
+        {2, {"a\rb", "2"}, "", false, false},
+        {4, {"3", "4"}, "", false, false}}},
+      {"crlf, a quoted lone cr in the header", "\"h\ri\"\r\n1\r\n", ',',
+       {{1, {"h\ri"}, "", false, false}, {2, {"1"}, "", false, false}}},
       {"a lone cr ends the input",
        "h\r1\r",
        ',',
