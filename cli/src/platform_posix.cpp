@@ -198,6 +198,12 @@ long long readSome(int fd, char* buffer, std::size_t size) {
 }
 
 bool waitReadable(int fd, int milliseconds) {
+#if defined(__EMSCRIPTEN__)
+  // Node's streams have no poll: the read waits, as it always did there.
+  (void)fd;
+  (void)milliseconds;
+  return true;
+#endif
   pollfd readable = {fd, POLLIN, 0};
   for (;;) {
     const int n = ::poll(&readable, 1, milliseconds);
