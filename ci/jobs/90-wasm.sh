@@ -39,5 +39,8 @@ done
 # digests (label slow, 40 s on two cores) pass too: run them by hand with -L slow.
 not_applicable='^cli\.(unit|reference)\.|NoThreadsNoOutput|^cli\.Locale\.|Sig(nals|quit)Leaves?TheOldOutput'
 not_applicable+='|WideRowsFitInBoundedMemory'
+# Nor what Node's streams decide for it: a terminal's hang-up, a slow pipe read ahead, a
+# closed standard output.
+not_applicable+='|^cli\.Terminal\.(TheProgressLine|RowsFromASlowPipe|AClosedOrFull)'
 CORVANE_TOOL="$PWD/build/wasm/cli/corvane-node" ctest --test-dir build/release --parallel "$(nproc)" -R '^cli\.' \
   -E "$not_applicable" -LE slow --output-on-failure --no-tests=error

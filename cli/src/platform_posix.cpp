@@ -199,7 +199,7 @@ long long readSome(int fd, char* buffer, std::size_t size) {
 
 bool waitReadable(int fd, int milliseconds) {
 #if defined(__EMSCRIPTEN__)
-  // Node's file system layer has no poll for its streams: the read itself waits.
+  // Node's streams have no poll: the read waits, as it always did there.
   (void)fd;
   (void)milliseconds;
   return true;

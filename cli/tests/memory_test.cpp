@@ -18,7 +18,7 @@ const std::size_t kRecord = (16u << 20) - 256;  // a record just under the 16 Mi
 // The peak resident size of one run, in kB, with its status and standard error.
 long peakOf(const std::vector<std::string>& args, const std::string& input, RunResult& r) {
   const std::string report = tempPrefix() + "peak";
-  std::vector<std::string> command = {"/usr/bin/time", "-f", "%M", "-o", report, CORVANE_TOOL};
+  std::vector<std::string> command = {"/usr/bin/time", "-f", "%M", "-o", report, toolPath()};
   command.insert(command.end(), args.begin(), args.end());
   RunOptions options;
   options.input = input;

@@ -110,7 +110,7 @@ TEST(NumberNotation, CheckReadsTheFilesMark) {
 
 // A device that shows the library's texts in the locale's numeric form: check reads the
 // separator that locale writes (17٫700000 under ps_AF).
-TEST(NumberNotation, CheckReadsTheLocalesSeparator) {
+TEST(Locale, CheckReadsTheLocalesSeparator) {
   struct Case {
     const char* locale;
     std::string reported;
@@ -141,7 +141,7 @@ TEST(NumberNotation, CheckReadsTheLocalesSeparator) {
 
 // A locale whose charset is not UTF-8 writes its separator in that charset (0xAE under
 // ps_AF.ISIRI-3342); every output of the tool is UTF-8 still.
-TEST(NumberNotation, OutputsAreUtf8WhateverTheLocalesCharset) {
+TEST(Locale, OutputsAreUtf8WhateverTheCharset) {
   const std::string folder = tempFolder("locales");
   struct Locale {
     const char* name;

@@ -272,7 +272,7 @@ TEST(OutputRights, AFileSizeLimitIsAWriteError) {
     const std::string redirect = toStdout ? " > \"$0.out\"" : "";
     const RunResult r =
         run({"/bin/sh", "-c", "ulimit -f 1000; exec \"$0\" \"$@\"" + redirect,
-             std::string(CORVANE_TOOL), "batch", input, "-q", "-o", toStdout ? "-" : target});
+             toolPath(), "batch", input, "-q", "-o", toStdout ? "-" : target});
     EXPECT_EQ(r.status, 74) << r.err;
     EXPECT_NE(r.err.find("cannot write the output: File too large"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(target), "old\n");

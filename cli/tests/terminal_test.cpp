@@ -26,7 +26,7 @@ struct TerminalRun {
 
 // The tool with its standard error (and standard output, unless outToPipe) on a terminal.
 TerminalRun onTerminal(std::vector<std::string> args, bool outToPipe) {
-  args.insert(args.begin(), CORVANE_TOOL);
+  args.insert(args.begin(), toolPath());
   int out[2] = {-1, -1};
   if (outToPipe && pipe(out) != 0) throw std::runtime_error("pipe");
   int master = -1;
@@ -137,7 +137,7 @@ TEST(Terminal, RowsFromASlowPipeComeOutWhileItIsOpen) {
     dup2(out[1], 1);
     close(in[1]);
     close(out[0]);
-    execl(CORVANE_TOOL, CORVANE_TOOL, "batch", "-q", static_cast<char*>(nullptr));
+    execl(toolPath().c_str(), toolPath().c_str(), "batch", "-q", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -181,7 +181,7 @@ TEST(Terminal, AClosedOrFullStandardOutput) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> command = {
-        "/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, CORVANE_TOOL};
+        "/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, toolPath()};
     command.insert(command.end(), c.args.begin(), c.args.end());
     const RunResult r = run(command);
     EXPECT_EQ(r.status, 74) << describe(c.args) << " " << c.redirect << "\n" << r.err;
