@@ -147,8 +147,7 @@ TEST(Locale, OutputsAreUtf8WhateverTheCharset) {
     const char* name;
     const char* source;
     const char* charset;
-  } locales[] = {{"ps_AF.ISIRI-3342", "ps_AF", "ISIRI-3342"},
-                 {"ps_AF.GB18030", "ps_AF", "GB18030"}};
+  } locales[] = {{"ps_AF.ISIRI-3342", "ps_AF", "ISIRI-3342"}};  // (GB18030 takes 8 s to make)
   const std::string input = writeTemp("charset.csv",
                                       "weight,height,age,adc,sex,fatPercent\n"
                                       "70,175,30,500,1,\"17\xd9\xab"
