@@ -257,13 +257,15 @@ SignalsHeld::~SignalsHeld() {
 
 std::string numericLocaleToUtf8(const std::string& bytes) {
   // The tool sets only LC_NUMERIC, whose charset nl_langinfo(CODESET) does not tell: the
-  // numeric locale's name, opened for its character type, does.
-  const char* name = ::setlocale(LC_NUMERIC, nullptr);
-  if (name == nullptr) return "";
-  const locale_t numeric = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-  if (numeric == static_cast<locale_t>(0)) return "";
-  const std::string charset = ::nl_langinfo_l(CODESET, numeric);
-  ::freelocale(numeric);
+  // numeric locale as the character type, for a moment, does. (Called before any thread
+  // starts. newlocale would do without the moment, but glibc 2.36's leaks under LOCPATH.)
+  const char* numeric = ::setlocale(LC_NUMERIC, nullptr);
+  const char* ctype = ::setlocale(LC_CTYPE, nullptr);
+  if (numeric == nullptr || ctype == nullptr) return "";
+  const std::string name = numeric, previous = ctype;
+  if (::setlocale(LC_CTYPE, name.c_str()) == nullptr) return "";
+  const std::string charset = ::nl_langinfo(CODESET);
+  ::setlocale(LC_CTYPE, previous.c_str());
   const iconv_t convert = ::iconv_open("UTF-8", charset.c_str());
   if (convert == reinterpret_cast<iconv_t>(-1)) return "";
   std::string in = bytes;
