@@ -22,11 +22,11 @@ public final class Corvane {
    * Computes one measurement. The texts have a point for decimal separator, whatever the
    * default {@link java.util.Locale} and the process's C locale.
    *
-   * @param weight kg, greater than 0 and at most 220
-   * @param height cm, 1 to 270
-   * @param age years, 1 to 120
-   * @param adc the scale's raw impedance count, 1 to 1000
-   * @param sex 1 male, 2 female
+   * @param weight kg, within {@code Input.WEIGHT.range()}
+   * @param height cm, within {@code Input.HEIGHT.range()}
+   * @param age years, within {@code Input.AGE.range()}
+   * @param adc the scale's raw impedance count, within {@code Input.ADC.range()}
+   * @param sex 1 male, 2 female ({@code Input.SEX.range()})
    * @throws RejectedInputException when any input is out of range (NaN included): its message
    *     is the library's sentence naming every such input with its value and range
    */

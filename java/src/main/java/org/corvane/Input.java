@@ -9,8 +9,8 @@ import java.util.Set;
 /**
  * The five inputs, in the order of {@link Corvane#compute}'s parameters. Their names, units
  * and accepted ranges are the C interface's, read from the native library when this class is
- * initialised: {@code WEIGHT.range()} is {@code "greater than 0 and at most 220 kg"}, as every
- * rejection's message says it.
+ * initialised: {@code WEIGHT.range()} gives the weight's accepted values in the words every
+ * rejection's message uses.
  */
 public enum Input {
   WEIGHT,
@@ -51,7 +51,7 @@ public enum Input {
     return unit;
   }
 
-  /** The accepted values in words: {@code "1 to 270 cm"}. */
+  /** The accepted values in words, as the C interface states them. */
   public String range() {
     return range;
   }

@@ -6,11 +6,8 @@ import java.util.Set;
 
 /**
  * Thrown by {@link Corvane#compute} for inputs out of their accepted range. The message is the
- * library's one sentence for the rejection, the same in every Corvane host:
- *
- * <pre>
- * weight 0 is out of range (greater than 0 and at most 220 kg); sex 3 is out of range (1 or 2, male or female)
- * </pre>
+ * library's one sentence for the rejection, the same in every Corvane host: each rejected
+ * input with its value and its {@link Input#range()}, joined by "; ".
  */
 public final class RejectedInputException extends IllegalArgumentException {
   private static final long serialVersionUID = 1L;
