@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset bench
 cmake --build --preset bench
-ctest --preset bench
+# The rest of the suite ran in 10-native on the release preset, whose build this one is with
+# the benchmarks added: only what it leaves out runs here.
 ctest --test-dir build/bench --label-regex exhaustive --output-on-failure --no-tests=error
 bash bench/plain_build.sh build/bench-plain
 build/bench/bench/corvane_bench --benchmark_min_time=0.01 --rounds=5 --compare=plain=build/bench-plain
