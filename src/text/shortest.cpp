@@ -17,16 +17,10 @@ struct Decimal {
   int exponent;  // of the first digit: the value is d.ddd * 10^exponent
 };
 
-// "%.*e" gives the digits correctly rounded; the shortest count whose text reads back as the
-// value is the one to_chars writes. printf and strtod share the locale's separator, so the
-// round trip holds in any locale; only ASCII digits are taken from the text.
-Decimal shortestDigits(double magnitude) {
+// printf's "%.*e" text as digits and exponent; only ASCII digits are taken, so the locale's
+// separator does not matter.
+Decimal parsed(const char* text) {
   Decimal d{};
-  char text[48];
-  for (int precision = 0; precision < 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*e", precision, magnitude);
-    if (std::strtod(text, nullptr) == magnitude || precision == 16) break;
-  }
   const char* at = text;
   for (; *at != 'e'; ++at) {
     if (*at >= '0' && *at <= '9') d.digits[d.count++] = *at;
@@ -35,6 +29,65 @@ Decimal shortestDigits(double magnitude) {
   const bool negative = at[1] == '-';
   for (at += 2; *at >= '0' && *at <= '9'; ++at) d.exponent = d.exponent * 10 + (*at - '0');
   if (negative) d.exponent = -d.exponent;
+  return d;
+}
+
+// The double d reads back as, from a text with no decimal separator ("177e-1"), so the
+// locale cannot change it.
+double readBack(const Decimal& d) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*se%d", d.count, d.digits, d.exponent - (d.count - 1));
+  return std::strtod(text, nullptr);
+}
+
+// d one unit in its last digit up (+1) or down (-1), carrying; false when it has none below.
+bool stepped(Decimal& d, int direction) {
+  Decimal e = d;
+  int i = e.count - 1;
+  if (direction > 0) {
+    while (i >= 0 && e.digits[i] == '9') e.digits[i--] = '0';
+    if (i < 0) {
+      e.digits[0] = '1';  // 999 + 1: 100 with the exponent one up
+      ++e.exponent;
+    } else {
+      ++e.digits[i];
+    }
+  } else {
+    while (i >= 0 && e.digits[i] == '0') e.digits[i--] = '9';
+    if (i < 0) return false;
+    --e.digits[i];
+    if (e.digits[0] == '0') {  // 100 - 1: 99 with the exponent one down, and a 9 more
+      std::memmove(e.digits, e.digits + 1, static_cast<std::size_t>(e.count - 1));
+      e.digits[e.count - 1] = '9';
+      --e.exponent;
+    }
+  }
+  d = e;
+  return true;
+}
+
+// The fewest significant digits that read back as the value, as to_chars picks them: printf's
+// correctly rounded ones, or, where those fall just outside the interval that reads back (it
+// is lopsided at a power of two), a neighbour of the same length that falls inside.
+Decimal shortestDigits(double magnitude) {
+  Decimal d{};
+  char text[48];
+  for (int precision = 0; precision < 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision, magnitude);
+    d = parsed(text);
+    if (readBack(d) == magnitude || precision == 16) break;
+    bool found = false;
+    const int directions[] = {-1, 1};
+    for (int direction : directions) {
+      Decimal neighbour = d;
+      if (stepped(neighbour, direction) && readBack(neighbour) == magnitude) {
+        d = neighbour;
+        found = true;
+        break;
+      }
+    }
+    if (found) break;
+  }
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   return d;
 }

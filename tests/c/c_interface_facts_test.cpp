@@ -171,6 +171,15 @@ TEST(ShortestText, IsToCharsForm) {
                             2.2250738585072014e-308, 1e100, 1.5e-100, 123456.789e10};
   for (double v : special) EXPECT_EQ(shortest(v), toChars(v)) << toChars(v);
   EXPECT_EQ(shortest(std::nan("")), "nan");
+  // At a power of two the interval that reads back is lopsided: there the correctly rounded
+  // digits can fall outside it while a neighbour of the same length falls inside
+  // (7.120236347223045e-307, not 7.1202363472230444e-307).
+  for (int e = -1074; e <= 1023; ++e) {
+    const double power = std::ldexp(1.0, e);
+    for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, 2 * power)}) {
+      ASSERT_EQ(shortest(v), toChars(v)) << "2^" << e;
+    }
+  }
   std::mt19937_64 random(20261226);
   for (int i = 0; i < 200000; ++i) {
     double v;
