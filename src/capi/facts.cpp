@@ -22,12 +22,23 @@ static_assert(CORVANE_TRUNCATED == static_cast<int>(Reduction::truncated) &&
                   CORVANE_WHOLE == static_cast<int>(Reduction::whole),
               "the reductions are the field table's");
 
-const InputInfo* inputInfo(corvane_input input) {
-  return static_cast<unsigned>(input) < kInputCount ? &kInputs[input] : nullptr;
+bool knownInput(corvane_input input) { return static_cast<unsigned>(input) < kInputCount; }
+
+// The fallback's type is the field's, not deduced from it (nullptr, NaN, false).
+template <typename T>
+struct Given {
+  using type = T;
+};
+
+// One field of an input's or a result's entry, or what an unknown one gives.
+template <typename T>
+T inputFact(corvane_input input, T InputInfo::*field, typename Given<T>::type fallback) {
+  return knownInput(input) ? kInputs[input].*field : fallback;
 }
 
-const ResultInfo* resultInfo(corvane_result result) {
-  return static_cast<unsigned>(result) < kResultCount ? &kResults[result] : nullptr;
+template <typename T>
+T resultFact(corvane_result result, T ResultInfo::*field, typename Given<T>::type fallback) {
+  return static_cast<unsigned>(result) < kResultCount ? kResults[result].*field : fallback;
 }
 
 // A text built piece by piece, first only counted, then written when it fits whole: the
@@ -105,38 +116,31 @@ using namespace corvane;
 extern "C" {
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_input_name(enum corvane_input input) {
-  const InputInfo* info = inputInfo(input);
-  return info ? info->name : nullptr;
+  return inputFact(input, &InputInfo::name, nullptr);
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_input_unit(enum corvane_input input) {
-  const InputInfo* info = inputInfo(input);
-  return info ? info->unit : nullptr;
+  return inputFact(input, &InputInfo::unit, nullptr);
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_input_range(enum corvane_input input) {
-  const InputInfo* info = inputInfo(input);
-  return info ? info->range : nullptr;
+  return inputFact(input, &InputInfo::range, nullptr);
 }
 
 CORVANE_C_API double CORVANE_C_CALL corvane_input_lowest(enum corvane_input input) {
-  const InputInfo* info = inputInfo(input);
-  return info ? info->lowest : NAN;
+  return inputFact(input, &InputInfo::lowest, NAN);
 }
 
 CORVANE_C_API double CORVANE_C_CALL corvane_input_highest(enum corvane_input input) {
-  const InputInfo* info = inputInfo(input);
-  return info ? info->highest : NAN;
+  return inputFact(input, &InputInfo::highest, NAN);
 }
 
 CORVANE_C_API int CORVANE_C_CALL corvane_input_lowest_excluded(enum corvane_input input) {
-  const InputInfo* info = inputInfo(input);
-  return info && info->lowestExcluded ? 1 : 0;
+  return inputFact(input, &InputInfo::lowestExcluded, false) ? 1 : 0;
 }
 
 CORVANE_C_API int CORVANE_C_CALL corvane_input_whole(enum corvane_input input) {
-  const InputInfo* info = inputInfo(input);
-  return info && info->whole ? 1 : 0;
+  return inputFact(input, &InputInfo::whole, false) ? 1 : 0;
 }
 
 CORVANE_C_API size_t CORVANE_C_CALL corvane_describe_rejection(unsigned status, double weight,
@@ -163,71 +167,60 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_describe_rejected_input(enum corvane
                                                                     const char* value,
                                                                     char* buffer, size_t size) {
   return written(buffer, size, [&](Sentence& sentence) {
-    if (inputInfo(input) != nullptr && value != nullptr) {
+    if (knownInput(input) && value != nullptr) {
       sentence.rejected(static_cast<Input>(input), value);
     }
   });
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_name(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->name : nullptr;
+  return resultFact(result, &ResultInfo::name, nullptr);
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_unit(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->unit : nullptr;
+  return resultFact(result, &ResultInfo::unit, nullptr);
 }
 
 CORVANE_C_API int CORVANE_C_CALL corvane_result_scale(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->scale : 0;
+  return resultFact(result, &ResultInfo::scale, 0);
 }
 
 CORVANE_C_API enum corvane_reduction CORVANE_C_CALL
 corvane_result_reduction(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? static_cast<corvane_reduction>(info->reduction) : CORVANE_NO_REDUCTION;
+  return static_cast<corvane_reduction>(
+      resultFact(result, &ResultInfo::reduction, static_cast<Reduction>(CORVANE_NO_REDUCTION)));
 }
 
 CORVANE_C_API int CORVANE_C_CALL corvane_result_may_be_negative(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info && info->mayBeNegative ? 1 : 0;
+  return resultFact(result, &ResultInfo::mayBeNegative, false) ? 1 : 0;
 }
 
 CORVANE_C_API int CORVANE_C_CALL corvane_result_formula_from_age(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->formulaFrom : 0;
+  return resultFact(result, &ResultInfo::formulaFrom, 0);
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_fixed_value(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->fixedValue : nullptr;
+  return resultFact(result, &ResultInfo::fixedValue, nullptr);
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_title(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->title : nullptr;
+  return resultFact(result, &ResultInfo::title, nullptr);
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_meaning(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->meaning : nullptr;
+  return resultFact(result, &ResultInfo::meaning, nullptr);
 }
 
 CORVANE_C_API const char* CORVANE_C_CALL corvane_result_range(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->range : nullptr;
+  return resultFact(result, &ResultInfo::range, nullptr);
 }
 
 CORVANE_C_API double CORVANE_C_CALL corvane_result_lowest(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->lowest : std::numeric_limits<double>::quiet_NaN();
+  return resultFact(result, &ResultInfo::lowest, std::numeric_limits<double>::quiet_NaN());
 }
 
 CORVANE_C_API double CORVANE_C_CALL corvane_result_highest(enum corvane_result result) {
-  const ResultInfo* info = resultInfo(result);
-  return info ? info->highest : std::numeric_limits<double>::quiet_NaN();
+  return resultFact(result, &ResultInfo::highest, std::numeric_limits<double>::quiet_NaN());
 }
 
 }  // extern "C"
