@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace corvane {
@@ -32,12 +32,89 @@ Decimal parsed(const char* text) {
   return d;
 }
 
-// The double d reads back as, from a text with no decimal separator ("177e-1"), so the
-// locale cannot change it.
-double readBack(const Decimal& d) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*se%d", d.count, d.digits, d.exponent - (d.count - 1));
-  return std::strtod(text, nullptr);
+// A nonnegative integer of up to 2048 bits: enough for 17 digits times 10^-340 set against
+// a double's midpoints scaled to integers (about 850 bits at the extremes).
+class Big {
+ public:
+  explicit Big(std::uint64_t v) : size_(2) {
+    word_[0] = static_cast<std::uint32_t>(v);
+    word_[1] = static_cast<std::uint32_t>(v >> 32);
+  }
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t p = std::uint64_t{word_[i]} * factor + carry;
+      word_[i] = static_cast<std::uint32_t>(p);
+      carry = p >> 32;
+    }
+    if (carry != 0) word_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+  void multiplyByPowerOf5(int n) {
+    for (; n >= 13; n -= 13) multiply(1220703125u);  // 5^13, the largest below 2^32
+    std::uint32_t rest = 1;
+    for (; n > 0; --n) rest *= 5;
+    multiply(rest);
+  }
+  void shiftLeft(int bits) {
+    const int words = bits / 32;
+    const int shift = bits % 32;
+    word_[size_] = 0;
+    for (int i = size_; i >= 0; --i) {
+      const std::uint32_t low = (shift != 0 && i > 0) ? word_[i - 1] >> (32 - shift) : 0;
+      word_[i + words] = (word_[i] << shift) | low;
+    }
+    for (int i = 0; i < words; ++i) word_[i] = 0;
+    size_ += words + 1;
+  }
+  friend int compare(const Big& a, const Big& b) {
+    const int n = a.size_ > b.size_ ? a.size_ : b.size_;
+    for (int i = n - 1; i >= 0; --i) {
+      const std::uint32_t x = i < a.size_ ? a.word_[i] : 0;
+      const std::uint32_t y = i < b.size_ ? b.word_[i] : 0;
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+  }
+
+ private:
+  std::uint32_t word_[64];
+  int size_;
+};
+
+// The sign of digits * 10^power - boundary * 2^twos, exactly.
+int compareScaled(std::uint64_t digits, int power, std::uint64_t boundary, int twos) {
+  Big left(digits);
+  Big right(boundary);
+  if (power >= 0) left.multiplyByPowerOf5(power); else right.multiplyByPowerOf5(-power);
+  const int shift = power - twos;  // 10^power = 5^power * 2^power
+  if (shift >= 0) left.shiftLeft(shift); else right.shiftLeft(-shift);
+  return compare(left, right);
+}
+
+// Whether d reads back as magnitude (finite, not negative) under round-to-nearest-even. Worked
+// out exactly rather than with strtod: some C runtimes' strtod rounds wrongly where the
+// interval is lopsided (it read 3.839223843572815e-239 as 2^-792).
+bool readsBack(const Decimal& d, double magnitude) {
+  std::uint64_t digits = 0;
+  for (int i = 0; i < d.count; ++i) digits = digits * 10 + static_cast<std::uint64_t>(d.digits[i] - '0');
+  if (magnitude == 0) return digits == 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // magnitude = m * 2^e; its neighbours lie one unit of m away, or half a unit below at a
+  // power of two, and the midpoints between are the interval's ends.
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  const int power = d.exponent - (d.count - 1);
+  const bool lopsided = fraction == 0 && biased > 1;
+  const int below = lopsided ? compareScaled(digits, power, 4 * m - 1, e - 2)
+                             : compareScaled(digits, power, 2 * m - 1, e - 1);
+  const int above = compareScaled(digits, power, 2 * m + 1, e - 1);
+  // A text on a midpoint reads as the neighbour with the even m; the neighbours' m is odd
+  // when this one's is even.
+  const bool even = (m & 1) == 0;
+  return (below > 0 || (below == 0 && even)) && (above < 0 || (above == 0 && even));
 }
 
 // d one unit in its last digit up (+1) or down (-1), carrying; false when it has none below.
@@ -75,12 +152,12 @@ Decimal shortestDigits(double magnitude) {
   for (int precision = 0; precision < 17; ++precision) {
     std::snprintf(text, sizeof text, "%.*e", precision, magnitude);
     d = parsed(text);
-    if (readBack(d) == magnitude || precision == 16) break;
+    if (readsBack(d, magnitude) || precision == 16) break;
     bool found = false;
     const int directions[] = {-1, 1};
     for (int direction : directions) {
       Decimal neighbour = d;
-      if (stepped(neighbour, direction) && readBack(neighbour) == magnitude) {
+      if (stepped(neighbour, direction) && readsBack(neighbour, magnitude)) {
         d = neighbour;
         found = true;
         break;
