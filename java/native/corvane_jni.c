@@ -37,102 +37,46 @@ static void throwOutOfMemory(JNIEnv* env, const char* what) {
   if (error != NULL) (*env)->ThrowNew(env, error, what);
 }
 
-JNIEXPORT jint JNICALL Java_org_corvane_Native_resultCount(JNIEnv* env, jclass cls) {
-  (void)env;
-  (void)cls;
-  return CORVANE_RESULT_COUNT;
-}
+/* The natives that only hand a C interface fact over: a constant, or a fact of one result or
+ * input by index. JNI passes env and the class to each; none of these needs them. */
+#define CORVANE_JNI_CONSTANT(type, method, value)                                    \
+  JNIEXPORT type JNICALL Java_org_corvane_Native_##method(JNIEnv* env, jclass cls) { \
+    (void)env;                                                                       \
+    (void)cls;                                                                       \
+    return (type)(value);                                                            \
+  }
+#define CORVANE_JNI_FACT(type, method, index, convert, call)                                   \
+  JNIEXPORT type JNICALL Java_org_corvane_Native_##method(JNIEnv* env, jclass cls, jint i) { \
+    (void)env;                                                                                \
+    (void)cls;                                                                                \
+    return convert(env, call((enum index)i));                                                 \
+  }
+/* The converters from a fact's C type to its JNI one (stringOf above takes env too). */
+#define CORVANE_JNI_AS_IS(env, value) (value)
+#define CORVANE_JNI_BOOLEAN(env, value) ((value) ? JNI_TRUE : JNI_FALSE)
 
-JNIEXPORT jint JNICALL Java_org_corvane_Native_inputCount(JNIEnv* env, jclass cls) {
-  (void)env;
-  (void)cls;
-  return CORVANE_INPUT_COUNT;
-}
-
-JNIEXPORT jint JNICALL Java_org_corvane_Native_textSize(JNIEnv* env, jclass cls) {
-  (void)env;
-  (void)cls;
-  return CORVANE_TEXT_SIZE;
-}
+CORVANE_JNI_CONSTANT(jint, resultCount, CORVANE_RESULT_COUNT)
+CORVANE_JNI_CONSTANT(jint, inputCount, CORVANE_INPUT_COUNT)
+CORVANE_JNI_CONSTANT(jint, textSize, CORVANE_TEXT_SIZE)
+CORVANE_JNI_CONSTANT(jint, versionNumber, corvane_version_number())
 
 JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_version(JNIEnv* env, jclass cls) {
   (void)cls;
   return stringOf(env, corvane_version());
 }
 
-JNIEXPORT jint JNICALL Java_org_corvane_Native_versionNumber(JNIEnv* env, jclass cls) {
-  (void)env;
-  (void)cls;
-  return (jint)corvane_version_number();
-}
-
-JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_resultName(JNIEnv* env, jclass cls,
-                                                                jint result) {
-  (void)cls;
-  return stringOf(env, corvane_result_name((enum corvane_result)result));
-}
-
-JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_resultUnit(JNIEnv* env, jclass cls,
-                                                                jint result) {
-  (void)cls;
-  return stringOf(env, corvane_result_unit((enum corvane_result)result));
-}
-
-JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_resultTitle(JNIEnv* env, jclass cls,
-                                                                 jint result) {
-  (void)cls;
-  return stringOf(env, corvane_result_title((enum corvane_result)result));
-}
-
-JNIEXPORT jint JNICALL Java_org_corvane_Native_resultScale(JNIEnv* env, jclass cls, jint result) {
-  (void)env;
-  (void)cls;
-  return corvane_result_scale((enum corvane_result)result);
-}
-
-JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_inputName(JNIEnv* env, jclass cls,
-                                                               jint input) {
-  (void)cls;
-  return stringOf(env, corvane_input_name((enum corvane_input)input));
-}
-
-JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_inputUnit(JNIEnv* env, jclass cls,
-                                                               jint input) {
-  (void)cls;
-  return stringOf(env, corvane_input_unit((enum corvane_input)input));
-}
-
-JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_inputRange(JNIEnv* env, jclass cls,
-                                                                jint input) {
-  (void)cls;
-  return stringOf(env, corvane_input_range((enum corvane_input)input));
-}
-
-JNIEXPORT jdouble JNICALL Java_org_corvane_Native_inputLowest(JNIEnv* env, jclass cls, jint input) {
-  (void)env;
-  (void)cls;
-  return corvane_input_lowest((enum corvane_input)input);
-}
-
-JNIEXPORT jdouble JNICALL Java_org_corvane_Native_inputHighest(JNIEnv* env, jclass cls,
-                                                               jint input) {
-  (void)env;
-  (void)cls;
-  return corvane_input_highest((enum corvane_input)input);
-}
-
-JNIEXPORT jboolean JNICALL Java_org_corvane_Native_inputLowestExcluded(JNIEnv* env, jclass cls,
-                                                                       jint input) {
-  (void)env;
-  (void)cls;
-  return corvane_input_lowest_excluded((enum corvane_input)input) ? JNI_TRUE : JNI_FALSE;
-}
-
-JNIEXPORT jboolean JNICALL Java_org_corvane_Native_inputWhole(JNIEnv* env, jclass cls, jint input) {
-  (void)env;
-  (void)cls;
-  return corvane_input_whole((enum corvane_input)input) ? JNI_TRUE : JNI_FALSE;
-}
+CORVANE_JNI_FACT(jbyteArray, resultName, corvane_result, stringOf, corvane_result_name)
+CORVANE_JNI_FACT(jbyteArray, resultUnit, corvane_result, stringOf, corvane_result_unit)
+CORVANE_JNI_FACT(jbyteArray, resultTitle, corvane_result, stringOf, corvane_result_title)
+CORVANE_JNI_FACT(jint, resultScale, corvane_result, CORVANE_JNI_AS_IS, corvane_result_scale)
+CORVANE_JNI_FACT(jbyteArray, inputName, corvane_input, stringOf, corvane_input_name)
+CORVANE_JNI_FACT(jbyteArray, inputUnit, corvane_input, stringOf, corvane_input_unit)
+CORVANE_JNI_FACT(jbyteArray, inputRange, corvane_input, stringOf, corvane_input_range)
+CORVANE_JNI_FACT(jdouble, inputLowest, corvane_input, CORVANE_JNI_AS_IS, corvane_input_lowest)
+CORVANE_JNI_FACT(jdouble, inputHighest, corvane_input, CORVANE_JNI_AS_IS, corvane_input_highest)
+CORVANE_JNI_FACT(jboolean, inputLowestExcluded, corvane_input, CORVANE_JNI_BOOLEAN,
+                 corvane_input_lowest_excluded)
+CORVANE_JNI_FACT(jboolean, inputWhole, corvane_input, CORVANE_JNI_BOOLEAN, corvane_input_whole)
 
 /* The library's sentence for a rejection, as UTF-8 bytes. */
 JNIEXPORT jbyteArray JNICALL Java_org_corvane_Native_describeRejection(JNIEnv* env, jclass cls,
