@@ -91,6 +91,25 @@ CLI::Validator oneOf(std::vector<std::string> choices) {
       "");
 }
 
+// A command's -f,--format: its choices, the first the default, each with an optional note,
+// are both the check and the help ("Output format: text (default), csv or json (...)").
+struct FormatChoice {
+  const char* name;
+  const char* note;
+};
+void addFormatOption(CLI::App* sub, std::string& format, std::vector<FormatChoice> choices) {
+  std::vector<std::string> names;
+  std::string help = "Output format: ";
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    names.emplace_back(choices[i].name);
+    if (i > 0) help += i + 1 == choices.size() ? " or " : ", ";
+    help += choices[i].name;
+    if (i == 0) help += " (default)";
+    if (choices[i].note != nullptr) help += std::string(" (") + choices[i].note + ")";
+  }
+  sub->add_option("-f,--format", format, help)->check(oneOf(names))->type_name("FORMAT");
+}
+
 // A delimiter option's value; allowAuto for the input's. Names the choices when it is none.
 CLI::Validator delimiterValidator(bool allowAuto) {
   return CLI::Validator(
@@ -167,9 +186,7 @@ CLI::App* addComputeCommand(CLI::App& app, ComputeOptions& options) {
         ->allow_extra_args(false)
         ->type_name(placeholders[i]);
   }
-  sub->add_option("-f,--format", options.format, "Output format: text (default) or json")
-      ->check(oneOf({"text", "json"}))
-      ->type_name("FORMAT");
+  addFormatOption(sub, options.format, {{"text", nullptr}, {"json", nullptr}});
   sub->add_flag("--numbers", options.numbers,
                 "With --format json: results as numbers (17.7, 1555) rather than the "
                 "library's texts (17.700000)");
@@ -203,9 +220,7 @@ CLI::App* addBatchCommand(CLI::App& app, BatchOptions& options) {
       ->type_name("");
   sub->add_option("-o,--output", options.output, "Output file, or - for standard output (default)")
       ->type_name("FILE");
-  sub->add_option("-f,--format", options.format, "Output format: csv (default) or jsonl")
-      ->check(oneOf({"csv", "jsonl"}))
-      ->type_name("FORMAT");
+  addFormatOption(sub, options.format, {{"csv", nullptr}, {"jsonl", nullptr}});
   sub->add_option(
          "-j,--jobs", options.jobs,
          "Worker threads, 1 to " + std::to_string(kMaxJobs) + " (default: the number of cores)")
@@ -247,11 +262,10 @@ CLI::App* addCheckCommand(CLI::App& app, CheckOptions& options) {
   sub->add_option("FILE", options.input, "Input CSV file, or - for standard input")
       ->required()
       ->type_name("");
-  sub->add_option("-f,--format", options.format,
-                  "Output format: text (default), csv or json (one record per difference, "
-                  "then a summary per field)")
-      ->check(oneOf({"text", "csv", "json"}))
-      ->type_name("FORMAT");
+  addFormatOption(sub, options.format,
+                  {{"text", nullptr},
+                   {"csv", nullptr},
+                   {"json", "one record per difference, then a summary per field"}});
   sub->add_option("-t,--tolerance", options.tolerances,
                   "X or FIELD=X: a difference up to X counts as matching (repeatable)")
       ->allow_extra_args(false)
@@ -272,11 +286,10 @@ CLI::App* addExplainCommand(CLI::App& app, ExplainOptions& options) {
       "  corvane explain --format json         (every result and input, for programs)");
   sub->add_option("FIELD", options.field, "One result, by its field name (default: all)")
       ->type_name("");
-  sub->add_option("-f,--format", options.format,
-                  "Output format: text (default), markdown (all results) or json (all results "
-                  "and the inputs, or the one result asked for)")
-      ->check(oneOf({"text", "markdown", "json"}))
-      ->type_name("FORMAT");
+  addFormatOption(sub, options.format,
+                  {{"text", nullptr},
+                   {"markdown", "all results"},
+                   {"json", "all results and the inputs, or the one result asked for"}});
   return sub;
 }
 
