@@ -27,23 +27,13 @@
 #include "csv.h"
 #include "exit_status.h"
 #include "json_schema.h"
+#include "read_records.h"
 
 namespace {
 
 using namespace corvane::cli;
 
-struct Parsed {
-  std::uint64_t line;
-  std::vector<std::string> fields;
-  std::string error;
-  bool blank;
-  bool oversized;
-
-  bool operator==(const Parsed& o) const {
-    return line == o.line && fields == o.fields && error == o.error && blank == o.blank &&
-           oversized == o.oversized;
-  }
-};
+using Parsed = ReadRecord;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "fuzz_batch: %s\n", what);
@@ -63,31 +53,9 @@ int memoryFile(const std::string& bytes) {
 std::vector<Parsed> readAll(const std::string& bytes, std::size_t blockSize, std::size_t maxRecords,
                             Encoding encoding, char delimiter, bool& startsWithMark) {
   const int fd = memoryFile(bytes);
-  ChunkReader reader(fd, blockSize, maxRecords, encoding);
-  reader.setDelimiter(delimiter);
-  std::vector<Parsed> out;
-  std::string data;
-  std::uint64_t line = 0;
-  Record record;
-  bool first = true;
-  while (reader.next(data, line)) {
-    if (first) startsWithMark = data.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    first = false;
-    if (reader.oversized()) {
-      out.push_back({line, {}, "", false, true});
-      continue;
-    }
-    char* p = data.data();
-    char* end = p + data.size();
-    while (p != end) {
-      Parsed parsed{line, {}, "", false, false};
-      parseRecord(p, end, record, line, delimiter, reader.crLineEnds());
-      for (std::string_view field : record.fields) parsed.fields.emplace_back(field);
-      parsed.error = record.error;
-      parsed.blank = record.blank;
-      out.push_back(std::move(parsed));
-    }
-  }
+  std::string first;
+  std::vector<Parsed> out = readRecords(fd, blockSize, maxRecords, encoding, delimiter, &first);
+  startsWithMark = first.compare(0, 3, "\xEF\xBB\xBF") == 0;
   close(fd);
   return out;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "read_records.h"
 #include "unit.h"
 
 namespace corvane::cli {
@@ -115,53 +116,25 @@ TEST(ParseRecord, FieldsErrorsAndLineEnds) {
   }
 }
 
-struct Read {
-  std::uint64_t line;
-  std::vector<std::string> fields;
-  std::string error;
-  bool blank;
-  bool oversized;
+}  // namespace
 
-  bool operator==(const Read& o) const {
-    return line == o.line && fields == o.fields && error == o.error && blank == o.blank &&
-           oversized == o.oversized;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Read& r) {
+// In ReadRecord's namespace, where the test's failure messages look for it.
+std::ostream& operator<<(std::ostream& out, const ReadRecord& r) {
   out << "line " << r.line << " {";
   for (const std::string& f : r.fields) out << "[" << test::visible(f) << "]";
   return out << "} \"" << r.error << "\"" << (r.blank ? " blank" : "")
              << (r.oversized ? " oversized" : "");
 }
 
+namespace {
+
+using Read = ReadRecord;
+
 // Every record of a file as ChunkReader cuts it and parseRecord reads the chunks.
 std::vector<Read> readAll(const std::string& bytes, std::size_t blockSize, std::size_t maxRecords,
                           char delimiter, Encoding encoding = Encoding::utf8) {
   test::FileWith file(bytes);
-  ChunkReader reader(file.fd(), blockSize, maxRecords, encoding);
-  reader.setDelimiter(delimiter);
-  std::vector<Read> out;
-  std::string data;
-  std::uint64_t line = 0;
-  Record record;
-  while (reader.next(data, line)) {
-    if (reader.oversized()) {
-      out.push_back({line, {}, "", false, true});
-      continue;
-    }
-    char* p = data.data();
-    char* end = p + data.size();
-    while (p != end) {
-      Read read{line, {}, "", false, false};
-      parseRecord(p, end, record, line, delimiter, reader.crLineEnds());
-      for (std::string_view field : record.fields) read.fields.emplace_back(field);
-      read.error = record.error;
-      read.blank = record.blank;
-      out.push_back(std::move(read));
-    }
-  }
-  return out;
+  return readRecords(file.fd(), blockSize, maxRecords, encoding, delimiter);
 }
 
 TEST(ChunkReader, EveryChunkBoundaryGivesTheSameRecords) {
