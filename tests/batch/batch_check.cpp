@@ -88,19 +88,6 @@ double nextUp(double x, int steps) {
 // A result's count, or the obesity level as number kResults.
 std::int32_t output(const Expected& e, int k) { return k < kResults ? e.values[k] : e.obesity; }
 
-// splitmix64, as the frozen table uses.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    state += 0x9e3779b97f4a7c15;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
-};
-
 struct HardSet {
   std::vector<Inputs> rows;
   std::vector<const char*> partOf;           // each row's kind
@@ -188,7 +175,8 @@ void addBoundaries(HardSet& set) {
   static const int kAges[] = {4, 7, 12, 14, 15, 16, 18, 45, 120};
   static const int kHeights[] = {40, 70, 80, 121, 165, 190, 270};
   static const int kAdc[] = {1, 30, 500, 1000};
-  Random random{0x424f554e44415259};  // "BOUNDARY"
+  // "BOUNDARY", through the frozen table's sequence
+  corvane::test::SplitMix64 random{0x424f554e44415259};
   int base = 0;
   for (int sex = 1; sex <= 2; ++sex) {
     for (int age : kAges) {

@@ -6,22 +6,7 @@
 namespace corvane::test {
 namespace {
 
-// splitmix64: a fixed, portable sequence (the standard distributions differ between libraries).
-struct Random {
-  std::uint64_t state;
-
-  std::uint64_t next() {
-    state += 0x9e3779b97f4a7c15;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  }
-
-  int between(int low, int high) {
-    return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
-  }
-};
+using Random = SplitMix64;
 
 int clampInt(int value, int low, int high) {
   return value < low ? low : value > high ? high : value;

@@ -16,6 +16,27 @@
 
 namespace corvane::test {
 
+// splitmix64: a fixed, portable sequence (the standard distributions differ between libraries).
+struct SplitMix64 {
+  std::uint64_t state;
+
+  std::uint64_t next() {
+    state += 0x9e3779b97f4a7c15;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+  }
+
+  // Uniform in [low, high] (the modulo's slight bias is part of the fixed sequence).
+  int between(int low, int high) {
+    return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
+  }
+
+  // Uniform in [0, 1), from 53 bits.
+  double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
+};
+
 constexpr std::uint64_t kFrozenSeed = 0x434f5256414e4531;  // "CORVANE1"
 constexpr int kFrozenRecords = 100000;
 constexpr int kFrozenBlockSize = 50;
