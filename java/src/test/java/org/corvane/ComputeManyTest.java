@@ -10,34 +10,6 @@ import java.util.Arrays;
 import org.junit.jupiter.api.Test;
 
 class ComputeManyTest {
-  private static final class Columns {
-    final double[] weight;
-    final int[] height;
-    final int[] age;
-    final int[] adc;
-    final int[] sex;
-
-    Columns(int n) {
-      weight = new double[n];
-      height = new int[n];
-      age = new int[n];
-      adc = new int[n];
-      sex = new int[n];
-      for (int i = 0; i < n; ++i) {
-        final Frozen.Row row = Frozen.inputs(i);
-        weight[i] = row.weight;
-        height[i] = row.height;
-        age[i] = row.age;
-        adc[i] = row.adc;
-        sex[i] = row.sex;
-      }
-    }
-
-    ManyResults compute() {
-      return Corvane.computeMany(weight, height, age, adc, sex);
-    }
-  }
-
   @Test
   void columnsOfUnequalLengthAreRefused() {
     // Each column in turn one row short; the message gives every length.
@@ -78,7 +50,7 @@ class ComputeManyTest {
 
   @Test
   void noRowsGiveEmptyColumns() {
-    final ManyResults many = new Columns(0).compute();
+    final ManyResults many = Frozen.Columns.first(0).compute();
     assertEquals(0, many.size());
     for (Result result : Result.values()) assertEquals(0, many.values(result).length);
     assertEquals(0, many.obesityLevel().length);
@@ -90,7 +62,7 @@ class ComputeManyTest {
     // The native side works in chunks of 256 rows within slices of 16384: rejected rows on
     // both sides of those edges, and a last partial chunk.
     final int n = 2 * 16384 + 777;
-    final Columns c = new Columns(n);
+    final Frozen.Columns c = Frozen.Columns.first(n);
     for (int i : new int[] {0, 255, 256, 257, 16383, 16384, 16385, 32767, 32768, n - 1}) {
       c.sex[i] = 3;
     }
@@ -121,7 +93,7 @@ class ComputeManyTest {
 
   @Test
   void theColumnsAreTheCallersCopies() {
-    final Columns c = new Columns(10);
+    final Frozen.Columns c = Frozen.Columns.first(10);
     final ManyResults many = c.compute();
     final double[] fat = many.values(Result.FAT_PERCENT);
     final byte[] obesity = many.obesityLevel();

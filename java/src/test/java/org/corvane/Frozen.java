@@ -133,6 +133,43 @@ final class Frozen {
     return rows;
   }
 
+  /** Rows as the five columns {@link Corvane#computeMany} takes. */
+  static final class Columns {
+    final double[] weight;
+    final int[] height;
+    final int[] age;
+    final int[] adc;
+    final int[] sex;
+
+    Columns(List<Row> rows) {
+      final int n = rows.size();
+      weight = new double[n];
+      height = new int[n];
+      age = new int[n];
+      adc = new int[n];
+      sex = new int[n];
+      for (int i = 0; i < n; ++i) {
+        final Row row = rows.get(i);
+        weight[i] = row.weight;
+        height[i] = row.height;
+        age[i] = row.age;
+        adc[i] = row.adc;
+        sex[i] = row.sex;
+      }
+    }
+
+    /** The table's first n rows. */
+    static Columns first(int n) {
+      final List<Row> rows = new ArrayList<>(n);
+      for (int i = 0; i < n; ++i) rows.add(inputs(i));
+      return new Columns(rows);
+    }
+
+    ManyResults compute() {
+      return Corvane.computeMany(weight, height, age, adc, sex);
+    }
+  }
+
   private static String hex(long bits) {
     final String digits = Long.toHexString(bits);
     return "0000000000000000".substring(digits.length()) + digits;

@@ -59,20 +59,7 @@ class FrozenTableTest {
   @Test
   void computeManyGivesTheFrozenValues() {
     final int n = rows.size();
-    final double[] weight = new double[n];
-    final int[] height = new int[n];
-    final int[] age = new int[n];
-    final int[] adc = new int[n];
-    final int[] sex = new int[n];
-    for (int i = 0; i < n; ++i) {
-      final Frozen.Row row = rows.get(i);
-      weight[i] = row.weight;
-      height[i] = row.height;
-      age[i] = row.age;
-      adc[i] = row.adc;
-      sex[i] = row.sex;
-    }
-    final ManyResults many = Corvane.computeMany(weight, height, age, adc, sex);
+    final ManyResults many = new Frozen.Columns(rows).compute();
     assertEquals(n, many.size());
     final Result[] results = Result.values();
     final double[][] values = new double[results.length][];

@@ -154,20 +154,9 @@ class RejectionTest {
   @Test
   void computeManyMarksTheSameRowsRejected() {
     final int n = cases.size();
-    final double[] weight = new double[n];
-    final int[] height = new int[n];
-    final int[] age = new int[n];
-    final int[] adc = new int[n];
-    final int[] sex = new int[n];
-    for (int i = 0; i < n; ++i) {
-      final Frozen.Row r = cases.get(i).row;
-      weight[i] = r.weight;
-      height[i] = r.height;
-      age[i] = r.age;
-      adc[i] = r.adc;
-      sex[i] = r.sex;
-    }
-    final ManyResults many = Corvane.computeMany(weight, height, age, adc, sex);
+    final List<Frozen.Row> rows = new ArrayList<>(n);
+    for (Case c : cases) rows.add(c.row);
+    final ManyResults many = new Frozen.Columns(rows).compute();
     for (int i = 0; i < n; ++i) {
       final Case c = cases.get(i);
       assertEquals(c.status, many.status(i), "row " + i + " " + c.row);
