@@ -3,7 +3,6 @@
 // and the one sentence of a rejection.
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "corvane_c.h"
 #include "model/fields.h"
@@ -216,11 +215,11 @@ CORVANE_C_API const char* CORVANE_C_CALL corvane_result_range(enum corvane_resul
 }
 
 CORVANE_C_API double CORVANE_C_CALL corvane_result_lowest(enum corvane_result result) {
-  return resultFact(result, &ResultInfo::lowest, std::numeric_limits<double>::quiet_NaN());
+  return resultFact(result, &ResultInfo::lowest, NAN);
 }
 
 CORVANE_C_API double CORVANE_C_CALL corvane_result_highest(enum corvane_result result) {
-  return resultFact(result, &ResultInfo::highest, std::numeric_limits<double>::quiet_NaN());
+  return resultFact(result, &ResultInfo::highest, NAN);
 }
 
 }  // extern "C"
