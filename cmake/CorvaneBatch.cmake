@@ -23,13 +23,18 @@ if(CORVANE_VECTOR_PATHS AND corvane_vector_compiler)
   if(EMSCRIPTEN)
     list(APPEND corvane_vector_paths "simd128:-msimd128")
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
-    # MinGW's GCC keeps the stack 16-byte aligned under 32-byte AVX spills (GCC bug 54412):
-    # its x86-64 Windows build keeps the scalar path.
-    if(NOT (WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
-      # Neither set includes FMA; -ffp-contract=off would keep it out anyway. Flags: comma-separated.
-      list(APPEND corvane_vector_paths "avx2:-mavx2"
-        "avx512:-mavx512f,-mavx512vl,-mavx512dq,-mavx512bw")
+    # Neither set includes FMA; -ffp-contract=off would keep it out anyway. Flags: comma-separated.
+    set(avx2 "-mavx2")
+    set(avx512 "-mavx512f,-mavx512vl,-mavx512dq,-mavx512bw")
+    if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # MinGW's GCC spills 32- and 64-byte vectors to a stack it keeps only 16-byte aligned
+      # (GCC bug 54412), with aligned moves that fault there: the assembler writes every
+      # aligned vector move as an unaligned one (binutils 2.38 on), which is as fast on
+      # aligned data.
+      string(APPEND avx2 ",-Xassembler,-muse-unaligned-vector-move")
+      string(APPEND avx512 ",-Xassembler,-muse-unaligned-vector-move")
     endif()
+    list(APPEND corvane_vector_paths "avx2:${avx2}" "avx512:${avx512}")
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
     list(APPEND corvane_vector_paths "neon:")
   endif()

@@ -3,7 +3,8 @@
 # vfmadd/vfmsub/vfnmadd/vfnmsub and their mixes, aarch64 fmadd/fmsub/fnmadd/fnmsub/fmla/fmls,
 # 32-bit ARM vfma/vfms/vfnma/vfnms):
 # one rounding where the model has two. EXPECT, a list of regular expressions, must each match
-# some line, so that the check sees the code it is meant for (the vector paths).
+# some line, so that the check sees the code it is meant for (the vector paths); FORBID, more of
+# them, must each match none.
 #   cmake -DOBJDUMP=objdump -DLIBRARY=libcorvane_c.so "-DEXPECT=vdivpd.*%zmm" -P check_no_fma.cmake
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${LIBRARY}
   OUTPUT_VARIABLE code RESULT_VARIABLE status)
@@ -22,6 +23,12 @@ endif()
 foreach(pattern IN LISTS EXPECT)
   if(NOT code MATCHES "${pattern}")
     message(FATAL_ERROR "no instruction of ${LIBRARY} matches ${pattern}: not the code expected")
+  endif()
+endforeach()
+foreach(pattern IN LISTS FORBID)
+  string(REGEX MATCH "[^\n]*${pattern}[^\n]*" line "${code}")
+  if(line)
+    message(FATAL_ERROR "${LIBRARY} holds an instruction matching ${pattern}:\n${line}")
   endif()
 endforeach()
 message(STATUS "${LIBRARY}: no fused multiply-add")
