@@ -76,7 +76,6 @@ function corvaneApi(m) {
   m._free(layoutAt);
   const [recordSize, valueAt, textAt, obesityAt, textSize] = layout;
   const badBits = layout.slice(5); // per input, in the inputs' order
-  m._corvane_js_columns_init();
 
   // Memory of the instance's own, taken now so that compute and its rejections need no
   // allocation later, when the module's memory may be exhausted.

@@ -6,35 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* Rows per call of the C interface: corvane_compute_many's rows of counts stay in the
- * first-level cache until they are spread into the columns. */
+/* Rows per call of the C interface: a slice's status bits stay in the first-level cache. */
 #define SLICE 256
-
-/* CORVANE_JS_COMPUTE_COLUMNS: the C interface has corvane_compute_columns, which writes the
- * result columns itself. Without it the rows of counts of corvane_compute_many are spread
- * here. */
-#if !defined(CORVANE_JS_COMPUTE_COLUMNS)
-/* A count of tenths below this is read from a table rather than divided by 10. */
-#define TABLE_COUNTS 2048
-
-static double tenths[TABLE_COUNTS];
-static int scaled[CORVANE_RESULT_COUNT]; /* 1 for the results counted in tenths */
-
-/* What JavaScript's count / 10 gives: the same correctly rounded division, or the table of
- * its results. */
-static double shown(int32_t count) {
-  return (uint32_t)count < TABLE_COUNTS ? tenths[count] : (double)count / 10;
-}
-#endif
-
-void corvane_js_columns_init(void) {
-#if !defined(CORVANE_JS_COMPUTE_COLUMNS)
-  for (int32_t i = 0; i < TABLE_COUNTS; ++i) tenths[i] = (double)i / 10;
-  for (int r = 0; r < CORVANE_RESULT_COUNT; ++r) {
-    scaled[r] = corvane_result_scale((enum corvane_result)r) == 10;
-  }
-#endif
-}
 
 /* Doubles of an integer input into the int32 column the C interface takes; a double that is
  * not a whole number within 32 bits becomes 0 and sets the input's bit in bad: converting
@@ -66,7 +39,6 @@ void corvane_js_compute_columns(size_t n, const double* weight, const double* do
   for (int k = 0; k < 4; ++k) {
     if (from_doubles & (1u << k)) whole(n, doubles + k * stride, ints + k * stride, bits[k], status);
   }
-#if defined(CORVANE_JS_COMPUTE_COLUMNS)
   /* Rejected rows come back as NaN and -1; those only this file rejects are set here. */
   double* results[CORVANE_RESULT_COUNT];
   uint8_t computed[SLICE];
@@ -89,39 +61,4 @@ void corvane_js_compute_columns(size_t n, const double* weight, const double* do
       for (int r = 0; r < CORVANE_RESULT_COUNT; ++r) values[r * stride + first + i] = NAN;
     }
   }
-#else
-  int32_t counts[SLICE * CORVANE_RESULT_COUNT];
-  int32_t level[SLICE];
-  unsigned computed[SLICE];
-  for (size_t first = 0; first < n; first += SLICE) {
-    const size_t rows = n - first < SLICE ? n - first : SLICE;
-    const size_t accepted =
-        corvane_compute_many(rows, weight + first, ints + first, ints + stride + first,
-                             ints + 2 * stride + first, ints + 3 * stride + first, CORVANE_POINT,
-                             counts, level, computed);
-    for (int r = 0; r < CORVANE_RESULT_COUNT; ++r) {
-      double* column = values + r * stride + first;
-      const int32_t* count = counts + r;
-      if (scaled[r]) {
-        for (size_t i = 0; i < rows; ++i) column[i] = shown(count[i * CORVANE_RESULT_COUNT]);
-      } else {
-        for (size_t i = 0; i < rows; ++i) column[i] = (double)count[i * CORVANE_RESULT_COUNT];
-      }
-    }
-    int8_t* levels = obesity + first;
-    uint8_t* bad = status + first;
-    unsigned any = 0;
-    for (size_t i = 0; i < rows; ++i) {
-      levels[i] = (int8_t)level[i];
-      bad[i] |= (uint8_t)computed[i];
-      any |= bad[i];
-    }
-    if (accepted == rows && any == 0) continue;
-    for (size_t i = 0; i < rows; ++i) {
-      if (bad[i] == 0) continue;
-      levels[i] = -1;
-      for (int r = 0; r < CORVANE_RESULT_COUNT; ++r) values[r * stride + first + i] = NAN;
-    }
-  }
-#endif
 }
