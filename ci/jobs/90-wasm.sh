@@ -33,11 +33,11 @@ for test in js.package.node js.package.cjs js.package.browser js.tarball js.type
 done
 
 # The tool's own cases, which run it by path, through the WebAssembly build under Node; all but
-# those about what that build has not: threads, locales, signals during a run (Node cannot run
-# a handler while the program computes), a limit on the process's address space (Node reserves
-# far more than the tool), and the internals' unit tests, which run no tool. The million-row
+# those about what that build has not: threads, locales, a limit on the process's address
+# space (Node reserves far more than the tool), and the internals' unit tests, which run no
+# tool. Signals during a run are taken by the host's main thread (cli/wasm/node_main.mjs). The million-row
 # digests (label slow, 40 s on two cores) pass too: run them by hand with -L slow.
-not_applicable='^cli\.(unit|reference)\.|NoThreadsNoOutput|^cli\.Locale\.|Sig(nals|quit)Leaves?TheOldOutput'
+not_applicable='^cli\.(unit|reference)\.|NoThreadsNoOutput|^cli\.Locale\.'
 not_applicable+='|WideRowsFitInBoundedMemory'
 # Nor what Node's streams decide for it: a terminal's hang-up, a slow pipe read ahead, a
 # closed standard output.

@@ -19,8 +19,21 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "platform.h"
+
+#if defined(__EMSCRIPTEN__)
+// Under Node no signal handler of the program's can run while it computes or waits for input
+// (it never returns to the event loop): the host runs it in a worker thread and removes the
+// temporary file itself on a signal (cli/wasm/node_main.mjs). This tells the host its name,
+// or null once there is none.
+EM_JS(void, corvaneTemporary, (const char* path), {
+  if (Module["corvaneTemporary"]) Module["corvaneTemporary"](path ? UTF8ToString(path) : null);
+});
+#endif
 
 namespace corvane::cli::platform {
 namespace {
@@ -238,10 +251,18 @@ bool watchTemporary(const std::string& path) {
   if (path.size() >= sizeof gTemporary) return false;
   std::memcpy(gTemporary, path.c_str(), path.size() + 1);
   gHaveTemporary = 1;
+#if defined(__EMSCRIPTEN__)
+  corvaneTemporary(gTemporary);
+#endif
   return true;
 }
 
-void forgetTemporary() { gHaveTemporary = 0; }
+void forgetTemporary() {
+  gHaveTemporary = 0;
+#if defined(__EMSCRIPTEN__)
+  corvaneTemporary(nullptr);
+#endif
+}
 
 SignalsHeld::SignalsHeld() {
   static_assert(sizeof(sigset_t) <= sizeof saved_, "room for a signal set");
