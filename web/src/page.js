@@ -237,10 +237,15 @@
   };
 
   // A bar over the result's range with the value marked, where the library gives the range as
-  // numbers.
+  // numbers and the bar can show the value: bmi's range (0 to 2,200,000, a body of 220 kg and
+  // 1 cm) would put every body at its left end.
+  const WIDEST_DRAWN = 10000; // a range this many times the value's size, or less
   function rangeBar(result, value, shown) {
     if (typeof result.lowest !== "number" || typeof result.highest !== "number" || !(result.highest > result.lowest)) {
       return el("span", { className: "muted", text: "no fixed range" });
+    }
+    if (result.highest - result.lowest > WIDEST_DRAWN * Math.abs(value)) {
+      return el("span", { className: "muted", text: "range too wide to draw" });
     }
     const width = 240;
     const at = Math.min(1, Math.max(0, (value - result.lowest) / (result.highest - result.lowest)));

@@ -9,11 +9,12 @@ and messages as `corvane compute` gives them; downloads byte for byte those of `
 and `corvane check` with options that are not defaults; hostile files (CR line ends, a header of
 a million columns, a 250-byte name) ending as the tool ends them; a refused file; cancel part
 way; the unbuilt page's message; with --package, the npm package's ES module imported on the
-page's thread and in a module worker. With --large, instead: a 2 M-row file, with the browser's
-memory measured, and a record of 200 MB. With --screenshot PATH it saves the page there and its device
+page's thread and in a module worker. With --large, instead: a 2 M-row file (--rows N for
+another size), with the browser's memory measured, and a record of 200 MB. With --screenshot PATH it saves the page there and its device
 log check beside it (PATH with -check).
 """
 import argparse
+import filecmp
 import functools
 import http.server
 import json
@@ -103,8 +104,8 @@ def by_id(driver, id_):
     return driver.find_element(By.ID, id_)
 
 
-def downloaded(work, link, seconds=120, press=None):
-    """Clicks a download link (or press()es it) and gives the bytes of the file once it has the size the link
+def downloaded_file(work, link, seconds=120, press=None):
+    """Clicks a download link (or press()es it) and gives the file's path once it has the size the link
     names (the browser may create the file before it writes it)."""
     name = link.get_attribute("download")
     size = int(link.text.rsplit("(", 1)[1].split(" ")[0])
@@ -114,11 +115,17 @@ def downloaded(work, link, seconds=120, press=None):
     while time.time() < deadline:
         partial = list((work / "downloads").glob("*.crdownload"))
         if target.exists() and not partial and target.stat().st_size == size:
-            data = target.read_bytes()
-            target.unlink()
-            return data
+            return target
         time.sleep(0.1)
     raise AssertionError(f"no download {name} of {size} bytes")
+
+
+def downloaded(work, link, seconds=120, press=None):
+    """The bytes of downloaded_file(), which is removed."""
+    target = downloaded_file(work, link, seconds, press)
+    data = target.read_bytes()
+    target.unlink()
+    return data
 
 
 def set_options(driver, command, options):
@@ -223,6 +230,10 @@ def check_compute(driver):
                 continue
             # The value as the tool's table shows it: between the title and the name.
             assert line and f" {shown} " in f"{line} ", (field, shown, line)
+            # A bar where it can show the value: not on bmi's range of 0 to 2,200,000.
+            drawn = bool(row.find_elements(By.CSS_SELECTOR, "svg.bar"))
+            if field in ("bmi", "fatPercent"):
+                assert drawn == (field == "fatPercent"), (field, case)
             button.click()
             exact = button.text
             assert exact.split(" ")[0] == record[field], (field, exact, record[field])
@@ -509,8 +520,9 @@ def pss_mb():
 
 
 def check_large(driver, work):
-    rows = work / "rows-2m.csv"
-    scale_file(rows, 2000000, seed=11)
+    count = ARGS.rows
+    rows = work / f"rows-{count}.csv"
+    scale_file(rows, count, seed=11)
     time.sleep(2)
     idle = pss_mb()
     reset_options(driver, "batch")
@@ -524,14 +536,22 @@ def check_large(driver, work):
         time.sleep(0.2)
     seconds = time.time() - start
     assert not by_id(driver, "batch-error").text, by_id(driver, "batch-error").text
-    got = downloaded(work, by_id(driver, "batch-download"), 300)
-    expected = tool(["batch", str(rows)]).stdout
-    assert got == expected, f"2 M rows: the download ({len(got)} bytes) differs from the tool's ({len(expected)})"
+    # Compared as files: 20 M rows give about 4 GB.
+    got = downloaded_file(work, by_id(driver, "batch-download"), 300 + count // 10000)
+    expected = work / "expected.csv"
+    with expected.open("wb") as out:
+        subprocess.run([ARGS.tool, "batch", str(rows)], stdout=out, check=True)
+    same = filecmp.cmp(got, expected, shallow=False)
+    size, expected_size = got.stat().st_size, expected.stat().st_size
+    got.unlink()
+    expected.unlink()
+    assert same, f"{count} rows: the download ({size} bytes) differs from the tool's ({expected_size})"
     grown = peak[0] - idle[0]
-    print(f"2 M rows ({rows.stat().st_size} bytes in, {len(got)} out) in {seconds:.1f} s: the browser's "
+    print(f"{count} rows ({rows.stat().st_size} bytes in, {size} out) in {seconds:.1f} s: the browser's "
           f"processes held {idle[0]} MB idle and {peak[0]} MB at most, {grown} MB more "
           f"(renderers {idle[1]} -> {peak[1]} MB); the download equals the tool's")
-    assert grown <= 300, f"2 M rows took {grown} MB of the browser's memory"
+    if count <= 2000000:
+        assert grown <= 300, f"{count} rows took {grown} MB of the browser's memory"
     rows.unlink()
     # A record of 200 MB: the tool's invalid row, not a crash.
     huge = work / "huge-record.csv"
@@ -654,6 +674,7 @@ if __name__ == "__main__":
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
     parser.add_argument("--axe", required=True, help="axe-core's axe.min.js (npm ci in web/test)")
     parser.add_argument("--large", action="store_true", help="only 2 M rows and a 200 MB record")
+    parser.add_argument("--rows", type=int, default=2000000, help="with --large, the rows of the large file")
     parser.add_argument("--package", help="the npm package's folder, to check its ES module too")
     parser.add_argument("--screenshot")
     ARGS = parser.parse_args()
