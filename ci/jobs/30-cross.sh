@@ -68,6 +68,10 @@ run() {
       done
       rm -rf "$prefix"
       ;;
+    gcc-fast-math | clang-fast-math)
+      cmake --workflow --preset "$target" --fresh
+      bash ci/tool-cases.sh "$target"
+      ;;
     *) cmake --workflow --preset "$target" --fresh ;;
   esac
 }

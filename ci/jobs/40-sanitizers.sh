@@ -8,6 +8,7 @@ cd "$(dirname "$0")/../.."
 for preset in asan tsan valgrind; do
   echo "--- workflow ${preset}"
   cmake --workflow --preset "$preset"
+  [ "$preset" = valgrind ] || bash ci/tool-cases.sh "$preset"
 done
 
 seconds=60
