@@ -9,7 +9,7 @@
 //                                              be using NAME (CORVANE_KERNEL; "default": the
 //                                              widest path this processor runs)
 //   batch_check --mutant                       the hard set must catch a one-ulp change
-//   --quick                                    a quarter of the hard set (under valgrind)
+//   --quick                                    a quarter of the hard set (under emulation)
 //
 // Exit status 0 when every row agrees, 1 when one does not, 77 when the path cannot run here
 // (this processor or build lacks it); under CI=true that is a failure too.
