@@ -91,29 +91,43 @@ int compareScaled(std::uint64_t digits, int power, std::uint64_t boundary, int t
   return compare(left, right);
 }
 
-// Whether d reads back as magnitude (finite, not negative) under round-to-nearest-even. Worked
-// out exactly rather than with strtod: some C runtimes' strtod rounds wrongly where the
-// interval is lopsided (it read 3.839223843572815e-239 as 2^-792).
-bool readsBack(const Decimal& d, double magnitude) {
-  std::uint64_t digits = 0;
-  for (int i = 0; i < d.count; ++i) digits = digits * 10 + static_cast<std::uint64_t>(d.digits[i] - '0');
-  if (magnitude == 0) return digits == 0;
+// The decimals that read back as a double (finite, not negative) under round-to-nearest-even:
+// those between the midpoints to its neighbours. The value is m * 2^e; its neighbours lie one
+// unit of m away, or half a unit below at a power of two.
+struct Interval {
+  std::uint64_t m;
+  int e;
+  bool lopsided;  // at a power of two: the lower neighbour is nearer
+  bool zero;
+};
+
+Interval intervalOf(double magnitude) {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  // magnitude = m * 2^e; its neighbours lie one unit of m away, or half a unit below at a
-  // power of two, and the midpoints between are the interval's ends.
-  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-  const int e = biased == 0 ? -1074 : biased - 1075;
+  Interval i{};
+  i.m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  i.e = biased == 0 ? -1074 : biased - 1075;
+  i.lopsided = fraction == 0 && biased > 1;
+  i.zero = magnitude == 0;
+  return i;
+}
+
+// Whether d lies in the interval, worked out exactly rather than with strtod: some C
+// runtimes' strtod rounds wrongly where the interval is lopsided (it read
+// 3.839223843572815e-239 as 2^-792).
+bool readsBack(const Decimal& d, const Interval& i) {
+  std::uint64_t digits = 0;
+  for (int k = 0; k < d.count; ++k) digits = digits * 10 + static_cast<std::uint64_t>(d.digits[k] - '0');
+  if (i.zero) return digits == 0;
   const int power = d.exponent - (d.count - 1);
-  const bool lopsided = fraction == 0 && biased > 1;
-  const int below = lopsided ? compareScaled(digits, power, 4 * m - 1, e - 2)
-                             : compareScaled(digits, power, 2 * m - 1, e - 1);
-  const int above = compareScaled(digits, power, 2 * m + 1, e - 1);
+  const int below = i.lopsided ? compareScaled(digits, power, 4 * i.m - 1, i.e - 2)
+                               : compareScaled(digits, power, 2 * i.m - 1, i.e - 1);
+  const int above = compareScaled(digits, power, 2 * i.m + 1, i.e - 1);
   // A text on a midpoint reads as the neighbour with the even m; the neighbours' m is odd
   // when this one's is even.
-  const bool even = (m & 1) == 0;
+  const bool even = (i.m & 1) == 0;
   return (below > 0 || (below == 0 && even)) && (above < 0 || (above == 0 && even));
 }
 
@@ -147,17 +161,20 @@ bool stepped(Decimal& d, int direction) {
 // correctly rounded ones, or, where those fall just outside the interval that reads back (it
 // is lopsided at a power of two), a neighbour of the same length that falls inside.
 Decimal shortestDigits(double magnitude) {
+  const Interval interval = intervalOf(magnitude);
   Decimal d{};
   char text[48];
   for (int precision = 0; precision < 17; ++precision) {
     std::snprintf(text, sizeof text, "%.*e", precision, magnitude);
     d = parsed(text);
-    if (readsBack(d, magnitude) || precision == 16) break;
+    if (readsBack(d, interval) || precision == 16) break;
+    // Where the interval is even, every other decimal of this length lies farther away.
+    if (!interval.lopsided) continue;
     bool found = false;
     const int directions[] = {-1, 1};
     for (int direction : directions) {
       Decimal neighbour = d;
-      if (stepped(neighbour, direction) && readsBack(neighbour, magnitude)) {
+      if (stepped(neighbour, direction) && readsBack(neighbour, interval)) {
         d = neighbour;
         found = true;
         break;
