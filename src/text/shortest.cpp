@@ -157,33 +157,51 @@ bool stepped(Decimal& d, int direction) {
   return true;
 }
 
-// The fewest significant digits that read back as the value, as to_chars picks them: printf's
-// correctly rounded ones, or, where those fall just outside the interval that reads back (it
-// is lopsided at a power of two), a neighbour of the same length that falls inside.
+// A decimal of precision + 1 significant digits that reads back as the value, as to_chars
+// would pick it: printf's correctly rounded one, or where that falls just outside a lopsided
+// interval, the neighbour of the same length on the other side. Elsewhere, every other
+// decimal of that length lies farther away.
+bool readingBack(double magnitude, const Interval& interval, int precision, Decimal& out) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*e", precision, magnitude);
+  const Decimal d = parsed(text);
+  if (readsBack(d, interval)) {
+    out = d;
+    return true;
+  }
+  if (!interval.lopsided) return false;
+  const int directions[] = {-1, 1};
+  for (int direction : directions) {
+    Decimal neighbour = d;
+    if (stepped(neighbour, direction) && readsBack(neighbour, interval)) {
+      out = neighbour;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The fewest significant digits that read back as the value. Where some decimal of n digits
+// reads back, one of n + 1 does too (the same with a 0 appended), so the fewest are found by
+// bisection; 17 correctly rounded digits always read back.
 Decimal shortestDigits(double magnitude) {
   const Interval interval = intervalOf(magnitude);
-  Decimal d{};
   char text[48];
-  for (int precision = 0; precision < 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*e", precision, magnitude);
-    d = parsed(text);
-    if (readsBack(d, interval) || precision == 16) break;
-    // Where the interval is even, every other decimal of this length lies farther away.
-    if (!interval.lopsided) continue;
-    bool found = false;
-    const int directions[] = {-1, 1};
-    for (int direction : directions) {
-      Decimal neighbour = d;
-      if (stepped(neighbour, direction) && readsBack(neighbour, interval)) {
-        d = neighbour;
-        found = true;
-        break;
-      }
+  std::snprintf(text, sizeof text, "%.16e", magnitude);
+  Decimal best = parsed(text);
+  int low = 0, high = 16;  // precisions: digits after the first
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    Decimal d;
+    if (readingBack(magnitude, interval, middle, d)) {
+      high = middle;
+      best = d;
+    } else {
+      low = middle + 1;
     }
-    if (found) break;
   }
-  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
-  return d;
+  while (best.count > 1 && best.digits[best.count - 1] == '0') --best.count;
+  return best;
 }
 
 std::size_t put(char* out, std::size_t at, const char* text, std::size_t n) {
