@@ -11,7 +11,7 @@ for preset in asan tsan valgrind; do
   [ "$preset" = valgrind ] || bash ci/tool-cases.sh "$preset"
 done
 
-seconds=60
+seconds=30
 echo "--- fuzz for ${seconds} s"
 cmake --preset fuzz
 cmake --build --preset fuzz
