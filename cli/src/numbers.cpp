@@ -250,7 +250,7 @@ char* writeShortestByPrintf(char* first, double value) {
   // Exponent notation: d[.ddd]e+XX, at least two exponent digits.
   std::string scientific = digits.substr(0, 1);
   if (count > 1) scientific += "." + digits.substr(1);
-  char power[8];
+  char power[16];  // room for any int, which the compiler cannot see is at most 324
   std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   scientific += power;
   std::string fixed;

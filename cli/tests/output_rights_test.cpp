@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +42,10 @@ std::string openFolder(const std::string& name, mode_t mode = 0755) {
     if (!::mkdtemp(&folder[0])) throw std::runtime_error("mkdtemp");
     ::chmod(folder.c_str(), 0755);
     static const std::string removed = folder;
-    std::atexit([] { (void)std::system(("rm -rf '" + removed + "'").c_str()); });
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removed, ignored);
+    });
     return folder;
   }();
   const std::string path = base + "/" + name;
