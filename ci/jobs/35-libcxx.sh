@@ -11,6 +11,7 @@ cd "$(dirname "$0")/../.."
 echo "--- libcxx"
 start=$SECONDS
 cmake --workflow --preset libcxx --fresh
+bash ci/tool-cases.sh libcxx
 echo "--- libcxx: $((SECONDS - start)) s"
 
 echo "--- libcxx-armhf"
