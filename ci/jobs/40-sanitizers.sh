@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Undefined behaviour, data races, leaks and memory errors: the whole suite under ASan+UBSan
-# and valgrind memcheck, the threaded tests and the tool under TSan, then the two fuzzers for a bounded time from the committed seeds.
+# and valgrind memcheck, the threaded tests and the tool under TSan, then the two fuzzers for
+# a bounded time from the committed seeds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
