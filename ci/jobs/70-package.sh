@@ -25,6 +25,8 @@ log=build/dpkg-buildpackage.log
 mkdir -p build
 dpkg-buildpackage -b --no-sign 2>&1 | tee "$log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "dpkg-buildpackage failed"
+# The tool's end-to-end cases, which the package build leaves out, against its tool.
+bash ci/tool-cases.sh debian
 [ -f "$changes" ] || fail "$changes was not written"
 if grep -E '(warning|Warning): ' "$log" | grep -v -e '^dpkg-' -e '^dh_' -e 'lintian'; then
   fail "the package build gives compiler warnings"
