@@ -23,7 +23,8 @@ changes="../corvane_${version}_${arch}.changes"
 # As Debian's tools build: the packages, .buildinfo and .changes next to the source tree.
 log=build/dpkg-buildpackage.log
 mkdir -p build
-dpkg-buildpackage -b --no-sign 2>&1 | tee "$log"
+# Check level 4: a symbol the library exports and debian/*.symbols does not list fails the build.
+DPKG_GENSYMBOLS_CHECK_LEVEL=4 dpkg-buildpackage -b --no-sign 2>&1 | tee "$log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "dpkg-buildpackage failed"
 # The tool's end-to-end cases, which the package build leaves out, against its tool.
 bash ci/tool-cases.sh debian
