@@ -36,6 +36,16 @@ std::size_t utf8Sequence(const unsigned char* p, const unsigned char* end, bool&
   return length;
 }
 
+// The bytes JSON takes for one ASCII byte: 2 for " and \ (escaped), 6 for a control
+// character (\u00XX), 1 for the rest. The writer and the size below both follow it.
+namespace {
+int jsonAsciiSize(unsigned char u) {
+  if (u == '"' || u == '\\') return 2;
+  if (u < 0x20) return 6;
+  return 1;
+}
+}  // namespace
+
 // JSON is UTF-8, and a reader such as Python's json refuses anything else.
 char* putJsonString(char* out, std::string_view text, bool& replaced) {
   *out++ = '"';
@@ -43,18 +53,22 @@ char* putJsonString(char* out, std::string_view text, bool& replaced) {
   const unsigned char* const end = p + text.size();
   while (p != end) {
     const unsigned char u = *p;
-    if (u == '"' || u == '\\') {
-      *out++ = '\\';
-      *out++ = static_cast<char>(u);
-      ++p;
-    } else if (u < 0x20) {
-      static const char hex[] = "0123456789abcdef";
-      out = put(out, "\\u00", 4);
-      *out++ = hex[u >> 4];
-      *out++ = hex[u & 15];
-      ++p;
-    } else if (u < 0x80) {
-      *out++ = static_cast<char>(u);
+    if (u < 0x80) {
+      switch (jsonAsciiSize(u)) {
+        case 2:
+          *out++ = '\\';
+          *out++ = static_cast<char>(u);
+          break;
+        case 6: {
+          static const char hex[] = "0123456789abcdef";
+          out = put(out, "\\u00", 4);
+          *out++ = hex[u >> 4];
+          *out++ = hex[u & 15];
+          break;
+        }
+        default:
+          *out++ = static_cast<char>(u);
+      }
       ++p;
     } else {
       bool valid = false;
@@ -87,14 +101,8 @@ std::size_t jsonStringSize(std::string_view text) {
   const unsigned char* const end = p + text.size();
   while (p != end) {
     const unsigned char u = *p;
-    if (u == '"' || u == '\\') {
-      size += 2;
-      ++p;
-    } else if (u < 0x20) {
-      size += 6;
-      ++p;
-    } else if (u < 0x80) {
-      ++size;
+    if (u < 0x80) {
+      size += static_cast<std::size_t>(jsonAsciiSize(u));
       ++p;
     } else {
       bool valid = false;
