@@ -4,8 +4,8 @@
 #include "text/shortest.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace corvane {
@@ -85,9 +85,15 @@ class Big {
 int compareScaled(std::uint64_t digits, int power, std::uint64_t boundary, int twos) {
   Big left(digits);
   Big right(boundary);
-  if (power >= 0) left.multiplyByPowerOf5(power); else right.multiplyByPowerOf5(-power);
+  if (power >= 0)
+    left.multiplyByPowerOf5(power);
+  else
+    right.multiplyByPowerOf5(-power);
   const int shift = power - twos;  // 10^power = 5^power * 2^power
-  if (shift >= 0) left.shiftLeft(shift); else right.shiftLeft(-shift);
+  if (shift >= 0)
+    left.shiftLeft(shift);
+  else
+    right.shiftLeft(-shift);
   return compare(left, right);
 }
 
@@ -119,7 +125,8 @@ Interval intervalOf(double magnitude) {
 // 3.839223843572815e-239 as 2^-792).
 bool readsBack(const Decimal& d, const Interval& i) {
   std::uint64_t digits = 0;
-  for (int k = 0; k < d.count; ++k) digits = digits * 10 + static_cast<std::uint64_t>(d.digits[k] - '0');
+  for (int k = 0; k < d.count; ++k)
+    digits = digits * 10 + static_cast<std::uint64_t>(d.digits[k] - '0');
   if (i.zero) return digits == 0;
   const int power = d.exponent - (d.count - 1);
   const int below = i.lopsided ? compareScaled(digits, power, 4 * i.m - 1, i.e - 2)
@@ -269,7 +276,8 @@ std::size_t shortestText(double value, char* out) {
       const int exponentDigits = (d.exponent <= -100 || d.exponent >= 100) ? 3 : 2;
       const int scientificLength = d.count + (d.count > 1 ? 1 : 0) + 2 + exponentDigits;
       // A tie goes to the fixed form, as to_chars has it.
-      at = fixedFormLength(d) <= scientificLength ? fixedForm(d, magnitude, out, at) : scientific(d, out, at);
+      at = fixedFormLength(d) <= scientificLength ? fixedForm(d, magnitude, out, at)
+                                                  : scientific(d, out, at);
     }
   }
   out[at] = '\0';
