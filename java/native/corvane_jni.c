@@ -45,11 +45,11 @@ static void throwOutOfMemory(JNIEnv* env, const char* what) {
     (void)cls;                                                                       \
     return (type)(value);                                                            \
   }
-#define CORVANE_JNI_FACT(type, method, index, convert, call)                                   \
+#define CORVANE_JNI_FACT(type, method, index, convert, call)                                 \
   JNIEXPORT type JNICALL Java_org_corvane_Native_##method(JNIEnv* env, jclass cls, jint i) { \
-    (void)env;                                                                                \
-    (void)cls;                                                                                \
-    return convert(env, call((enum index)i));                                                 \
+    (void)env;                                                                               \
+    (void)cls;                                                                               \
+    return convert(env, call((enum index)i));                                                \
   }
 /* The converters from a fact's C type to its JNI one (stringOf above takes env too). */
 #define CORVANE_JNI_AS_IS(env, value) (value)
