@@ -284,7 +284,8 @@ def test_ctrl_c_stops_a_long_call():
     # SIGINT while the rows are being computed: the call ends with KeyboardInterrupt before
     # its rows are done, not after them. Only the status is written (the extension's call,
     # as compute_many makes it), so that 200 M rows fit in 200 MB; inputs are broadcast
-    # scalars.
+    # scalars. The signal is sent once the first rows are done, not after a fixed time, which
+    # a fast processor can outrun: then it came after the call and nothing was printed.
     import subprocess
     import sys
 
@@ -294,7 +295,11 @@ from corvane import _corvane
 rows = 200_000_000
 status = np.full(rows, 255, np.uint8)
 inputs = tuple(np.broadcast_to(np.array(v), rows) for v in (70.0, 175, 30, 500, 1))
-threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+def interrupt():
+    while status[0] == 255:
+        time.sleep(0.001)
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Thread(target=interrupt, daemon=True).start()
 try:
     _corvane.compute_many(inputs, (None,) * 5, (None,) * 16, None, status, rows, 2)
 except KeyboardInterrupt:
