@@ -292,6 +292,8 @@ def test_ctrl_c_stops_a_long_call():
     script = """
 import os, signal, threading, time, numpy as np, corvane
 from corvane import _corvane
+# Python keeps SIGINT ignored when it starts so, as under a shell's background job.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 rows = 200_000_000
 status = np.full(rows, 255, np.uint8)
 inputs = tuple(np.broadcast_to(np.array(v), rows) for v in (70.0, 175, 30, 500, 1))
