@@ -237,8 +237,8 @@
   };
 
   // A bar over the result's range with the value marked, where the library gives the range as
-  // numbers and the bar can show the value: bmi's range (0 to 2,200,000, a body of 220 kg and
-  // 1 cm) would put every body at its left end.
+  // numbers and the bar can show the value: bmi's range, which runs to the heaviest weight over
+  // the shortest height, would put every body at its left end.
   const WIDEST_DRAWN = 10000; // a range this many times the value's size, or less
   function rangeBar(result, value, shown) {
     if (typeof result.lowest !== "number" || typeof result.highest !== "number" || !(result.highest > result.lowest)) {
