@@ -184,10 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, HostOutput,
                          });
 
 // Eight threads, 200 rejected calls each, thread t with height 100 + t: every line whole.
+// Only where a line leaves as one write (libstdc++ on glibc); elsewhere the plain insertions
+// of concurrent calls may interleave, so there is no such case to run (rather than a skip).
+#if defined(__GLIBCXX__) && defined(__GLIBC__)
 class HostOutputThreads : public testing::TestWithParam<Sink> {};
 
 TEST_P(HostOutputThreads, EveryLineArrivesWhole) {
-  if (!kLineAsBytes) GTEST_SKIP() << "the plain insertions of concurrent calls may interleave";
   const HostRun run = runHost({"threads"}, GetParam());
   ASSERT_EQ(run.status, 0);
   std::map<std::string, int> lines;
@@ -206,5 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Sinks, HostOutputThreads, testing::Values(Sink::kPipe, 
                          [](const testing::TestParamInfo<Sink>& info) {
                            return std::string(sinkName(info.param));
                          });
+#endif
 
 }  // namespace
