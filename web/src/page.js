@@ -258,6 +258,7 @@
   }
 
   let showExact = false;
+  const headings = [...$("results").tHead.rows[0].cells].map((c) => c.textContent);
   function renderResults(text, json) {
     const record = JSON.parse(json);
     const shown = shownValues(text);
@@ -278,12 +279,16 @@
       });
       const row = body.insertRow();
       row.dataset.field = r.name;
+      row.setAttribute("role", "row");
+      const cell = { role: "cell" };
       const range = r.bands
-        ? el("td", {}, r.range, el("br"), el("span", { className: "muted",
+        ? el("td", cell, r.range, el("br"), el("span", { className: "muted",
           text: (r.bands.find((b) => b.level === record[r.name]) || {}).meaning || "" }))
-        : el("td", { text: r.range });
-      row.append(el("th", { scope: "row" }, r.title, el("br"), el("code", { text: r.name })),
-        el("td", { className: "number" }, button), el("td", {}, rangeBar(r, Number(exact), short)), range);
+        : el("td", { ...cell, text: r.range });
+      row.append(el("th", { scope: "row", role: "rowheader" }, r.title, el("br"), el("code", { text: r.name })),
+        el("td", { ...cell, className: "number" }, button), el("td", cell, rangeBar(r, Number(exact), short)), range);
+      // The headings' words, which a narrow screen shows in the cells it stacks.
+      [...row.cells].forEach((c, k) => c.setAttribute("data-label", headings[k]));
     }
     $("compute-text").textContent = text;
     $("compute-json").textContent = json;

@@ -401,7 +401,19 @@ def check_layout(driver, width):
     scroll, inner = driver.execute_script(
         "return [document.documentElement.scrollWidth, window.innerWidth]")
     assert scroll <= inner, f"at {width} px the page is {scroll} px wide"
-    print(f"layout: at {width} px nothing is wider than the page ({scroll} px)")
+    # On a phone the measurement's results stack rather than scroll in their box: each
+    # result's title above its value.
+    assert by_id(driver, "compute-output").is_displayed(), "no measurement's results to lay out"
+    box, stacked = driver.execute_script("""
+        const box = document.getElementById("results").parentElement;
+        const [title, value] = document.querySelector("#results tbody tr").cells;
+        return [[box.scrollWidth, box.clientWidth],
+                title.getBoundingClientRect().bottom <= value.getBoundingClientRect().top];""")
+    if width < 600:
+        assert box[0] <= box[1] and stacked, f"at {width} px the results are {box[0]} px wide in {box[1]} px, stacked: {stacked}"
+    else:
+        assert not stacked, f"at {width} px the results stack"
+    print(f"layout: at {width} px nothing is wider than the page ({scroll} px); results {'stacked' if stacked else 'in columns'}")
 
 
 # Tab starts after the focused element, or where the last one was: from the page's title.
