@@ -223,13 +223,18 @@ std::size_t groupColumns(const Inputs& in, const ColumnOutputs& out, std::size_t
     computed +=
         computeBlock(in, i, groups, [&](std::size_t k, const Group& g, const ShownLanes& shown) {
           const std::size_t at = i + k * kLanes;
-          for (std::size_t r = 0; out.results && r < kResultCount; ++r) {
-            if (!out.results[r]) continue;
+          // Most groups have no rejected row, and their values need no choice per lane.
+          const bool all = countSet(g.accepted) == kLanes;
+          // Unrolled, so that each result's scale is a constant: Clang for WebAssembly keeps
+          // the loop otherwise, and divides by a scale loaded from the table.
+#pragma GCC unroll 16
+          for (std::size_t r = 0; r < kResultCount; ++r) {
+            if (!out.results || !out.results[r]) continue;
             // Adding 0 makes a count of -0 the 0 that converting the integer gives.
             Real value = shown.count[r] + 0.0;
             // The division by 10 that Tenths::value() makes, for the counts of tenths.
             if (kResults[r].scale != 1) value = value / kResults[r].scale;
-            store(out.results[r] + at, where(g.accepted, value, rejected));
+            store(out.results[r] + at, all ? value : where(g.accepted, value, rejected));
           }
           if (out.obesity) {
             const Whole level = narrowMask(g.accepted) ? shown.obesityLevel : splatWhole(-1);
