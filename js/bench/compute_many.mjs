@@ -59,15 +59,23 @@ function sameBits(a, b) {
   return differing;
 }
 
-// What both return, allocated and written block by block as computeMany writes it.
+// What both return, allocated and written as computeMany writes it: block by block, each
+// block's rows into every column in turn.
 function outputsAlone({ weight }) {
   const n = weight.length;
   const block = new Float64Array(4096).fill(1.5);
   const values = corvane.results.map(() => new Float64Array(n));
-  for (const column of values) {
-    for (let first = 0; first < n; first += block.length) column.set(block.subarray(0, Math.min(block.length, n - first)), first);
+  const obesityLevel = new Int8Array(n);
+  const status = new Uint8Array(n);
+  const levels = new Int8Array(block.length).fill(2);
+  const accepted = new Uint8Array(block.length);
+  for (let first = 0; first < n; first += block.length) {
+    const rows = Math.min(block.length, n - first);
+    for (const column of values) column.set(block.subarray(0, rows), first);
+    obesityLevel.set(levels.subarray(0, rows), first);
+    status.set(accepted.subarray(0, rows), first);
   }
-  return { values, obesityLevel: new Int8Array(n).fill(2), status: new Uint8Array(n).fill(0) };
+  return { values, obesityLevel, status };
 }
 
 const candidates = [["computeMany", (c, into) => corvane.computeMany(c, { into })],
