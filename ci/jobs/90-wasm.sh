@@ -9,9 +9,9 @@
 # WebAssembly tool under Node against the native one byte for byte (cli.wasm.compare), then the
 # tool's own test cases run through it, and the million-row digests; the page's options against
 # the tool's help, and the page in headless Chromium with axe-core (web/test/package-lock.json).
-# The page's heavy files (2 M rows with the browser's memory, a 200 MB record: web.browser_large)
-# carry the label slow and run by hand. The native tool comes from the release build the earlier
-# jobs made (built here if missing).
+# The page's heavy files too (web.browser_large: 2 M rows with the browser's memory, a 200 MB
+# record). The native tool comes from the release build the earlier jobs made (built here if
+# missing).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -28,7 +28,7 @@ ctest --preset wasm
 # A missing browser or native tool only skips tests at configure time; here they must all run.
 listed=$(ctest --test-dir build/wasm -N)
 for test in js.package.node js.package.cjs js.package.browser js.tarball js.types cli.wasm.compare \
-  web.options web.npm web.browser; do
+  web.options web.npm web.browser web.browser_large; do
   grep -q " ${test}\$" <<<"$listed" || { echo "90-wasm: the test ${test} was not configured" >&2; exit 1; }
 done
 
