@@ -122,6 +122,28 @@
     return new Blob(parts, { type });
   }
 
+  // Without a private file system (a page opened from a file) the parts would be held until
+  // downloaded; where the browser lets the user pick a file, they can go there as they come.
+  const canSaveAs = () => storage === null && typeof window.showSaveFilePicker === "function";
+  async function openTarget(handle) {
+    return { handle, writable: await handle.createWritable(), writing: Promise.resolve(), closed: false };
+  }
+  function writeTarget(target, part) {
+    target.writing = target.writing.then(() => target.writable.write(part));
+  }
+  async function closeTarget(target) {
+    await target.writing;
+    await target.writable.close();
+    target.closed = true;
+    return target.handle.getFile();
+  }
+  // A run that failed or was cancelled leaves the picked file as it was.
+  function discardTarget(target) {
+    if (!target || target.closed) return;
+    target.closed = true;
+    target.writing.catch(() => {}).then(() => target.writable.abort()).catch(() => {});
+  }
+
   // ---- Facts from the program ---------------------------------------------------------------
 
   let facts = null; // corvane explain --format json
@@ -427,10 +449,16 @@
       "aria-label": `What corvane ${command} said` });
     const error = el("div", { className: "error", id: `${command}-error`, role: "alert" });
     const download = el("a", { className: "button", id: `${command}-download`, hidden: true });
+    const saved = el("span", { id: `${command}-saved` });
+    const saveAs = el("input", { type: "checkbox", id: `${command}-save-as`, "aria-describedby": `${command}-save-as-hint` });
+    const saveAsBox = el("label", { className: "check", for: saveAs.id, hidden: !canSaveAs() }, saveAs,
+      el("span", { text: "Write the results to a file as they are made" }),
+      el("span", { className: "hint", id: `${command}-save-as-hint`,
+        text: "Asks where when the run starts. Opened from a file, the page otherwise holds the results until you download them." }));
     box.append(drop, ...fieldsets,
       el("div", { className: "command" }, el("span", { className: "muted", text: "The same with the tool: " }), commandLine, copy),
-      el("div", { className: "actions" }, run, cancel), progress, status, error, messages, el("p", {}, download));
-    Object.assign(job, { drop, commandLine, copy, run, cancel, progress, status, messages, error, download });
+      saveAsBox, el("div", { className: "actions" }, run, cancel), progress, status, error, messages, el("p", {}, download, saved));
+    Object.assign(job, { drop, commandLine, copy, run, cancel, progress, status, messages, error, download, saved, target: null });
 
     job.args = () => {
       const args = [];
@@ -484,7 +512,18 @@
       drop.classList.remove("over");
       if (event.dataTransfer.files.length) job.choose(event.dataTransfer.files[0]);
     });
-    run.addEventListener("click", () => startJob(job));
+    // The picker needs the click itself: it is asked for before anything is awaited.
+    run.addEventListener("click", async () => {
+      if (!job.chosen || saveAsBox.hidden || !saveAs.checked) return startJob(job);
+      let picked;
+      try {
+        picked = await window.showSaveFilePicker({ suggestedName: downloadName(job.chosen.name, job.suffix()) });
+      } catch (e) {
+        if (e.name !== "AbortError") showError(job.error, `No file to write to: ${e.message}`, []);
+        return;
+      }
+      return startJob(job, picked);
+    });
     cancel.addEventListener("click", () => {
       runners[command].cancel();
       job.cancelled = true;
@@ -500,10 +539,13 @@
     removeOutput(job.output);
     job.output = null;
     job.parts = [];
+    discardTarget(job.target);
+    job.target = null;
     job.download.hidden = true;
     job.download.removeAttribute("href");
     job.messages.hidden = true;
     job.messages.textContent = "";
+    job.saved.textContent = "";
     job.status.textContent = "";
     job.progress.hidden = true;
     showError(job.error, "", []);
@@ -529,7 +571,7 @@
     job.status.textContent = `${job.chosen.name}: ${parts.join(", ")}`;
   }
 
-  async function startJob(job) {
+  async function startJob(job, picked = null) {
     if (!job.chosen) {
       showError(job.error, "Choose a file first.", [job.file]);
       job.file.focus();
@@ -537,6 +579,14 @@
     }
     clearJob(job);
     await storageReady;
+    if (picked) {
+      try {
+        job.target = await openTarget(picked);
+      } catch (e) {
+        showError(job.error, `The file ${picked.name} cannot be written: ${e.message}`, []);
+        return;
+      }
+    }
     const file = job.chosen;
     const path = INPUT_FOLDER + (file.name.includes("/") ? "input.csv" : file.name);
     const name = path.slice(INPUT_FOLDER.length);
@@ -555,7 +605,7 @@
         job.messages.textContent = stderr.join("");
         job.messages.hidden = false;
       },
-      part: (m) => job.parts.push(new Blob([m.part])),
+      part: (m) => (job.target ? writeTarget(job.target, m.part) : job.parts.push(new Blob([m.part]))),
     };
     try {
       if (job.command === "batch") await runBatch(job, file, name, options, on);
@@ -564,6 +614,8 @@
       removeOutput(job.output);
       job.output = null;
       job.parts = [];
+      discardTarget(job.target);
+      job.target = null;
       if (e.cancelled) {
         job.status.textContent = `${file.name}: cancelled; nothing was kept.`;
         job.progress.hidden = true;
@@ -581,6 +633,8 @@
     removeOutput(job.output);
     job.output = null;
     job.parts = [];
+    discardTarget(job.target);
+    job.target = null;
     job.progress.hidden = true;
     job.status.textContent = `${job.chosen.name}: corvane ${job.command} ended with status ${done.status}; nothing to download.`;
     const message = toolMessage(done.stderr);
@@ -588,6 +642,11 @@
   }
 
   async function offerDownload(job, output, type) {
+    if (job.target) {
+      const file = await closeTarget(job.target);
+      job.saved.textContent = `Saved as ${file.name} (${file.size} bytes).`;
+      return file;
+    }
     const blob = await outputBlob(output, job.parts, type);
     job.parts = [];
     job.url = URL.createObjectURL(blob);
@@ -777,7 +836,8 @@
   // ---- Start --------------------------------------------------------------------------------
 
   $("compute-form").addEventListener("submit", computeOne);
-  factsReady.then(() => {
+  // The jobs' controls depend on where their downloads can go.
+  Promise.all([factsReady, storageReady]).then(() => {
     $("version").textContent = `corvane ${facts.corvaneVersion}, compiled to WebAssembly.`;
     buildComputeForm();
     buildExplanations();

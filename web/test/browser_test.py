@@ -162,7 +162,7 @@ def run_job(driver, command, path, options=None, seconds=300):
     by_id(driver, f"{command}-file").send_keys(str(path))
     by_id(driver, f"{command}-run").click()
     wait(driver, lambda d: by_id(d, f"{command}-download").is_displayed() or by_id(d, f"{command}-error").text
-         or "cancelled" in by_id(d, f"{command}-status").text, seconds)
+         or by_id(d, f"{command}-saved").text or "cancelled" in by_id(d, f"{command}-status").text, seconds)
 
 
 def command_line(driver, command):
@@ -197,6 +197,50 @@ def check_download(driver, work, command, path, options, label):
                                   f"`corvane {' '.join(args)}` ({len(native.stdout)} bytes)")
     print(f"{label}: the download equals `corvane {' '.join(args[:1] + args[2:])}`, {len(got)} bytes")
     return got
+
+
+# A file picker that stands in for the browser's dialog: the page writes to what it returns.
+PICKER = """
+    window.picked = { chunks: [], names: [], closed: 0, aborted: 0 };
+    window.showSaveFilePicker = async ({ suggestedName }) => {
+      picked.names.push(suggestedName);
+      const handle = { name: suggestedName, kind: "file",
+        async createWritable() {
+          picked.chunks = [];
+          return { async write(data) { picked.chunks.push(new Blob([data])); },
+                   async close() { picked.closed += 1; }, async abort() { picked.aborted += 1; } };
+        },
+        async getFile() { return new File(picked.chunks, suggestedName); } };
+      return handle;
+    };
+"""
+
+
+def check_save_as(driver, work):
+    """From file://, the output written to a picked file as it is made, not held by the page;
+    a failed run leaves the file as it was."""
+    assert by_id(driver, "batch-save-as").is_displayed(), "from file:// no choice to write to a file"
+    driver.execute_script(PICKER)
+    path = DATA / "mixed.csv"
+    run_job(driver, "batch", path, {"save-as": True})
+    assert not by_id(driver, "batch-error").text, by_id(driver, "batch-error").text
+    assert not by_id(driver, "batch-download").is_displayed(), "a download beside the saved file"
+    got = bytes(driver.execute_script("""
+        return new Blob(picked.chunks).arrayBuffer().then((b) => [...new Uint8Array(b)]);"""))
+    names, closed, aborted = driver.execute_script("return [picked.names, picked.closed, picked.aborted]")
+    native = tool(native_args(driver, "batch", path))
+    assert got == native.stdout, f"the saved file ({len(got)} bytes) differs from the tool's ({len(native.stdout)})"
+    assert (names, closed, aborted) == (["mixed-results.csv"], 1, 0), (names, closed, aborted)
+    assert by_id(driver, "batch-saved").text == f"Saved as mixed-results.csv ({len(got)} bytes).", by_id(driver, "batch-saved").text
+    # A file the tool refuses: the picked file is not written.
+    refused = work / "no-inputs.csv"
+    refused.write_text("a,b\n1,2\n")
+    run_job(driver, "batch", refused, {"save-as": True})
+    assert by_id(driver, "batch-error").text, "the refused file gave no error"
+    wait(driver, lambda d: d.execute_script("return picked.aborted") == 1, 10)
+    closed = driver.execute_script("return picked.closed")
+    assert closed == 1 and not by_id(driver, "batch-saved").text, "the refused run saved something"
+    print(f"file:// batch written to a picked file: equal to the tool's, {len(got)} bytes; a refused file leaves it")
 
 
 # ---- One measurement ---------------------------------------------------------------------------
@@ -625,6 +669,7 @@ def main():
         open_page(driver, page.as_uri())
         check_download(driver, work, "batch", DATA / "mixed.csv", {"format": "jsonl"}, "file:// batch, JSON Lines")
         check_download(driver, work, "check", DATA / "device.csv", {"tolerance": "0.1"}, "file:// check")
+        check_save_as(driver, work)
         # From a web server: the downloads are files of the origin's private storage.
         open_page(driver, base + page.name)
         check_compute(driver)
