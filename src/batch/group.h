@@ -225,9 +225,9 @@ std::size_t groupColumns(const Inputs& in, const ColumnOutputs& out, std::size_t
           const std::size_t at = i + k * kLanes;
           // Most groups have no rejected row, and their values need no choice per lane.
           const bool all = countSet(g.accepted) == kLanes;
+#pragma GCC unroll 16
           // Unrolled, so that each result's scale is a constant: Clang for WebAssembly keeps
           // the loop otherwise, and divides by a scale loaded from the table.
-#pragma GCC unroll 16
           for (std::size_t r = 0; r < kResultCount; ++r) {
             if (!out.results || !out.results[r]) continue;
             // Adding 0 makes a count of -0 the 0 that converting the integer gives.
