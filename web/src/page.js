@@ -449,7 +449,7 @@
       "aria-label": `What corvane ${command} said` });
     const error = el("div", { className: "error", id: `${command}-error`, role: "alert" });
     const download = el("a", { className: "button", id: `${command}-download`, hidden: true });
-    const saved = el("span", { id: `${command}-saved` });
+    const saved = el("span", { id: `${command}-saved`, role: "status" });
     const saveAs = el("input", { type: "checkbox", id: `${command}-save-as`, "aria-describedby": `${command}-save-as-hint` });
     const saveAsBox = el("label", { className: "check", for: saveAs.id, hidden: !canSaveAs() }, saveAs,
       el("span", { text: "Write the results to a file as they are made" }),
