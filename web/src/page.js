@@ -532,15 +532,20 @@
     return job;
   }
 
-  // Old results go when a new file is chosen or a run starts: nothing from the last file stays.
-  function clearJob(job) {
-    if (job.url) URL.revokeObjectURL(job.url);
-    job.url = null;
+  // A run's output, wherever it was going: the private file, the parts, the picked file.
+  function dropOutput(job) {
     removeOutput(job.output);
     job.output = null;
     job.parts = [];
     discardTarget(job.target);
     job.target = null;
+  }
+
+  // Old results go when a new file is chosen or a run starts: nothing from the last file stays.
+  function clearJob(job) {
+    if (job.url) URL.revokeObjectURL(job.url);
+    job.url = null;
+    dropOutput(job);
     job.download.hidden = true;
     job.download.removeAttribute("href");
     job.messages.hidden = true;
@@ -611,11 +616,7 @@
       if (job.command === "batch") await runBatch(job, file, name, options, on);
       else await runCheck(job, file, name, options, on);
     } catch (e) {
-      removeOutput(job.output);
-      job.output = null;
-      job.parts = [];
-      discardTarget(job.target);
-      job.target = null;
+      dropOutput(job);
       if (e.cancelled) {
         job.status.textContent = `${file.name}: cancelled; nothing was kept.`;
         job.progress.hidden = true;
@@ -630,11 +631,7 @@
 
   // A run that did not end as expected: the tool's message, the field at fault, no download.
   function failed(job, done) {
-    removeOutput(job.output);
-    job.output = null;
-    job.parts = [];
-    discardTarget(job.target);
-    job.target = null;
+    dropOutput(job);
     job.progress.hidden = true;
     job.status.textContent = `${job.chosen.name}: corvane ${job.command} ended with status ${done.status}; nothing to download.`;
     const message = toolMessage(done.stderr);
