@@ -751,30 +751,30 @@
     for (const [key, n] of data.counts) counts[Math.floor((key - low) / step)] += n;
     const total = data.counts.reduce((n, [, c]) => n + c, 0);
     const most = Math.max(...counts);
-    const width = 640;
-    const height = 220;
+    const chartWidth = 640;
+    const chartHeight = 220;
     const left = 56;
     const bottom = 30;
-    const plotWidth = width - left - 10;
-    const plotHeight = height - bottom - 10;
+    const plotWidth = chartWidth - left - 10;
+    const plotHeight = chartHeight - bottom - 10;
     const value = (key) => key / data.scale;
     const unit = result.unit ? ` ${result.unit}` : "";
-    const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, class: "histogram", role: "img",
+    const picture = svg("svg", { viewBox: `0 0 ${chartWidth} ${chartHeight}`, class: "histogram", role: "img",
       "aria-label": `${result.title} over ${total} rows: from ${value(low)} to ${value(high)}${unit}, at most ${most} rows in one bar` });
-    picture.append(svg("line", { x1: left, x2: width - 10, y1: height - bottom, y2: height - bottom, class: "axis" }));
+    picture.append(svg("line", { x1: left, x2: chartWidth - 10, y1: chartHeight - bottom, y2: chartHeight - bottom, class: "axis" }));
     picture.append(svg("text", { x: left - 6, y: 16, "text-anchor": "end", class: "label" }, String(most)));
-    picture.append(svg("text", { x: left - 6, y: height - bottom, "text-anchor": "end", class: "label" }, "0"));
+    picture.append(svg("text", { x: left - 6, y: chartHeight - bottom, "text-anchor": "end", class: "label" }, "0"));
     const barWidth = plotWidth / counts.length;
     counts.forEach((n, i) => {
       const h = most ? (n / most) * plotHeight : 0;
       const from = value(low + i * step);
       const to = value(Math.min(high, low + (i + 1) * step - 1));
-      const bar = svg("rect", { x: left + i * barWidth + 1, y: height - bottom - h, width: Math.max(barWidth - 2, 1), height: h, class: "bin" });
+      const bar = svg("rect", { x: left + i * barWidth + 1, y: chartHeight - bottom - h, width: Math.max(barWidth - 2, 1), height: h, class: "bin" });
       bar.append(svg("title", {}, `${from === to ? from : `${from} to ${to}`}${unit}: ${n} rows`));
       picture.append(bar);
     });
-    picture.append(svg("text", { x: left, y: height - 8, class: "label" }, `${value(low)}${unit}`));
-    picture.append(svg("text", { x: width - 10, y: height - 8, "text-anchor": "end", class: "label" }, `${value(high)}${unit}`));
+    picture.append(svg("text", { x: left, y: chartHeight - 8, class: "label" }, `${value(low)}${unit}`));
+    picture.append(svg("text", { x: chartWidth - 10, y: chartHeight - 8, "text-anchor": "end", class: "label" }, `${value(high)}${unit}`));
     box.append(picture, el("p", { className: "muted", text: `${result.title} of ${total} rows (rows without it left out).` }));
   }
   $("histogram-field").addEventListener("change", drawHistogram);
