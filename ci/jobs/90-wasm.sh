@@ -28,14 +28,15 @@ ctest --preset wasm
 # A missing browser or native tool only skips tests at configure time; here they must all run.
 listed=$(ctest --test-dir build/wasm -N)
 for test in js.package.node js.package.cjs js.package.browser js.tarball js.types cli.wasm.compare \
-  web.options web.npm web.browser web.browser_large; do
+  cli.wasm.signals web.options web.npm web.browser web.browser_large; do
   grep -q " ${test}\$" <<<"$listed" || { echo "90-wasm: the test ${test} was not configured" >&2; exit 1; }
 done
 
 # The tool's own cases, which run it by path, through the WebAssembly build under Node; all but
 # those about what that build has not: threads, locales, a limit on the process's address
 # space (Node reserves far more than the tool), and the internals' unit tests, which run no
-# tool. Signals during a run are taken by the host's main thread (cli/wasm/node_main.mjs). The million-row
+# tool. Signals during a run are taken by the host's main thread (cli/wasm/node_main.mjs;
+# cli.wasm.signals takes them late, on a busy one). The million-row
 # digests (label slow, 40 s on two cores) pass too: run them by hand with -L slow.
 not_applicable='^cli\.(unit|reference)\.|NoThreadsNoOutput|^cli\.Locale\.'
 not_applicable+='|WideRowsFitInBoundedMemory'

@@ -33,6 +33,15 @@
 EM_JS(void, corvaneTemporary, (const char* path), {
   if (Module["corvaneTemporary"]) Module["corvaneTemporary"](path ? UTF8ToString(path) : null);
 });
+// The host's side of SignalsHeld: pthread_sigmask does nothing there, and the host's handler
+// runs on another thread, late. Holding first lets it take a signal already sent, then keeps
+// it out until release.
+EM_JS(void, corvaneHoldSignals, (void), {
+  if (Module["corvaneHoldSignals"]) Module["corvaneHoldSignals"]();
+});
+EM_JS(void, corvaneReleaseSignals, (void), {
+  if (Module["corvaneReleaseSignals"]) Module["corvaneReleaseSignals"]();
+});
 #endif
 
 namespace corvane::cli::platform {
@@ -270,9 +279,15 @@ SignalsHeld::SignalsHeld() {
   sigemptyset(&set);
   for (int signal : kCleanupSignals) sigaddset(&set, signal);
   ::pthread_sigmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(saved_));
+#if defined(__EMSCRIPTEN__)
+  corvaneHoldSignals();
+#endif
 }
 
 SignalsHeld::~SignalsHeld() {
+#if defined(__EMSCRIPTEN__)
+  corvaneReleaseSignals();
+#endif
   ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
 }
 
