@@ -72,22 +72,29 @@ if (isMainThread) {
 } else {
   const { args, port, shared } = workerData;
   let depth = 0;
-  await createCorvaneTool({
-    arguments: args,
-    thisProgram: "corvane",
-    corvaneTemporary: (path) => port.postMessage({ temporary: path }),
-    corvaneHoldSignals: () => {
-      if (depth++ > 0) return;
-      const answered = Atomics.load(shared, TURNS);
-      port.postMessage({ turn: true });
-      Atomics.wait(shared, TURNS, answered);
-      // 2: the handler has it and ends the process; wait for that.
-      while (Atomics.compareExchange(shared, LOCK, 0, 1) !== 0) Atomics.wait(shared, LOCK, 2);
-    },
-    corvaneReleaseSignals: () => {
-      if (--depth > 0) return;
-      Atomics.store(shared, LOCK, 0);
-      Atomics.notify(shared, LOCK);
-    },
-  });
+  // A run that traps inside a held part must not leave the handler waiting for ever.
+  const release = () => {
+    Atomics.store(shared, LOCK, 0);
+    Atomics.notify(shared, LOCK);
+  };
+  try {
+    await createCorvaneTool({
+      arguments: args,
+      thisProgram: "corvane",
+      corvaneTemporary: (path) => port.postMessage({ temporary: path }),
+      corvaneHoldSignals: () => {
+        if (depth++ > 0) return;
+        const answered = Atomics.load(shared, TURNS);
+        port.postMessage({ turn: true });
+        Atomics.wait(shared, TURNS, answered);
+        // 2: the handler has it and ends the process; wait for that.
+        while (Atomics.compareExchange(shared, LOCK, 0, 1) !== 0) Atomics.wait(shared, LOCK, 2);
+      },
+      corvaneReleaseSignals: () => {
+        if (--depth === 0) release();
+      },
+    });
+  } finally {
+    if (depth > 0) release();
+  }
 }
