@@ -162,7 +162,8 @@ CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_many(size_t n, const double*
  * corvane_compute (they all fit in 8 bits). Any output pointer may be NULL; flags are as for
  * corvane_compute_many. Returns the number of rows computed, that is, of rows whose status is
  * 0. Same guarantees as corvane_compute_many: exact, no allocation, safe from any number of
- * threads. */
+ * threads. For both, no output may overlap an input: rows are read a group at a time, after
+ * earlier rows are written. */
 CORVANE_C_API size_t CORVANE_C_CALL corvane_compute_columns(size_t n, const double* weight,
                                                             const int32_t* height,
                                                             const int32_t* age, const int32_t* adc,

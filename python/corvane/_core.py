@@ -389,6 +389,16 @@ def _outputs(out: Any, shape: Tuple[int, ...]) -> List[np.ndarray]:
     return arrays
 
 
+def _refuse_shared(outputs: List[np.ndarray], inputs: List[np.ndarray]) -> None:
+    # Rows are written while later ones are still to be read: an out array over an input's
+    # memory would change rows before they are computed.
+    for key, array in zip(KEYS, outputs):
+        for name, given in zip(INPUTS, inputs):
+            if np.may_share_memory(array, given):
+                raise ValueError(f"out[{key!r}] shares its memory with the {name} input; "
+                                 f"give out arrays of their own")
+
+
 def compute_many(weight: Any, height: Any, age: Any, adc: Any, sex: Any, *,
                  threads: int = 1, out: Any = None) -> Columns:
     """The results of many measurements, from numpy arrays or sequences.
@@ -408,7 +418,7 @@ def compute_many(weight: Any, height: Any, age: Any, adc: Any, sex: Any, *,
     raises the ``RejectedInput`` that says why.
 
     ``out``: a result of an earlier call of the same shape, written over and returned, so
-    that repeated calls allocate nothing.
+    that repeated calls allocate nothing; its arrays may not share memory with the inputs.
 
     The rows are split over at most ``threads`` threads (1 to 1024); the GIL is released
     meanwhile. Ctrl-C stops the call within a fraction of a second (``out``, if given, then
@@ -422,6 +432,7 @@ def compute_many(weight: Any, height: Any, age: Any, adc: Any, sex: Any, *,
         outputs = list(result.values())
     else:
         outputs = _outputs(out, shape)
+        _refuse_shared(outputs, arrays)
         result = out
     flat = outputs if len(shape) == 1 else [array.reshape(-1) for array in outputs]
     _corvane.compute_many(tuple(arrays), tuple(masks), tuple(flat[:len(RESULTS)]),

@@ -229,6 +229,19 @@ def test_out_that_does_not_fit(change, match):
         corvane.compute_many(70.0, 175, 30, 500, 1, out=[1])
 
 
+# An out array over an input's memory, shifted by a row, would overwrite rows not yet read.
+@pytest.mark.parametrize("shift", [0, 1])
+def test_out_over_an_input_is_refused(shift):
+    rows = seeded_rows(1000, seed=13)
+    memory = np.empty(1001)
+    weight = memory[:1000]
+    weight[:] = rows[0]
+    out = corvane.compute_many(*rows)
+    out["bmi"] = memory[shift:shift + 1000]
+    with pytest.raises(ValueError, match=r"out\['bmi'\] shares its memory with the weight input"):
+        corvane.compute_many(weight, *rows[1:], out=out)
+
+
 def test_gil_is_released():
     # A second Python thread makes progress while a long call runs.
     import threading
