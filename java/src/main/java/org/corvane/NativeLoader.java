@@ -10,9 +10,13 @@ import java.net.URL;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.nio.file.SecureDirectoryStream;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.attribute.BasicFileAttributes;
+import java.nio.file.attribute.UserPrincipal;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
@@ -62,9 +66,9 @@ final class NativeLoader {
     Path file = null;
     try {
       final Path root = Paths.get(tmp);
-      removeStale(root, System.currentTimeMillis());
       // Owner-only permissions where the file system has them.
       folder = Files.createTempDirectory(root, PREFIX);
+      removeStale(root, System.currentTimeMillis(), ownerOf(folder));
       file = folder.resolve(resource.substring(resource.lastIndexOf('/') + 1));
       try (InputStream in = url.openStream()) {
         Files.copy(in, file, StandardCopyOption.REPLACE_EXISTING);
@@ -181,25 +185,53 @@ final class NativeLoader {
     return properties.getProperty("version", "(unknown: no org/corvane/corvane.properties)");
   }
 
-  /** Removes the folders of earlier loads under root that are old enough to be unused. */
-  static void removeStale(Path root, long now) {
+  /**
+   * Removes the folders of earlier loads in root: those of the owner's older than
+   * STALE_MILLIS. The folder is often shared (/tmp), so no link is followed, and where the
+   * system allows, each folder is opened and emptied through its handle: a link put in place
+   * of a folder could otherwise have its target's files removed.
+   */
+  static void removeStale(Path root, long now, UserPrincipal owner) {
+    if (owner == null) return;
     try (DirectoryStream<Path> folders = Files.newDirectoryStream(root, PREFIX + "*")) {
       for (Path folder : folders) {
         try {
-          if (!Files.isDirectory(folder)
-              || now - Files.getLastModifiedTime(folder).toMillis() < STALE_MILLIS) {
+          final BasicFileAttributes attributes =
+              Files.readAttributes(folder, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+          if (!attributes.isDirectory()
+              || now - attributes.lastModifiedTime().toMillis() < STALE_MILLIS
+              || !owner.equals(Files.getOwner(folder, LinkOption.NOFOLLOW_LINKS))) {
             continue;
           }
-          try (DirectoryStream<Path> files = Files.newDirectoryStream(folder)) {
-            for (Path file : files) Files.deleteIfExists(file);
+          if (folders instanceof SecureDirectoryStream) {
+            final SecureDirectoryStream<Path> parent = (SecureDirectoryStream<Path>) folders;
+            final Path name = folder.getFileName();
+            try (SecureDirectoryStream<Path> files =
+                parent.newDirectoryStream(name, LinkOption.NOFOLLOW_LINKS)) {
+              for (Path file : files) files.deleteFile(file.getFileName());
+            }
+            parent.deleteDirectory(name);
+          } else {
+            try (DirectoryStream<Path> files = Files.newDirectoryStream(folder)) {
+              for (Path file : files) Files.deleteIfExists(file);
+            }
+            Files.deleteIfExists(folder);
           }
-          Files.deleteIfExists(folder);
         } catch (IOException | SecurityException e) {
           // still loaded by another process, or not ours to remove
         }
       }
     } catch (IOException | SecurityException e) {
       // no listing: nothing to tidy
+    }
+  }
+
+  /** The owner of a file, or null where the file system keeps none. */
+  private static UserPrincipal ownerOf(Path file) {
+    try {
+      return Files.getOwner(file);
+    } catch (IOException | UnsupportedOperationException | SecurityException e) {
+      return null;
     }
   }
 

@@ -16,6 +16,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.attribute.FileTime;
+import java.nio.file.attribute.UserPrincipal;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.HashMap;
@@ -160,10 +161,41 @@ class NativeLoaderTest {
     Files.write(recent.resolve("corvane_jni.dll"), new byte[] {1});
     final Path other = Files.createDirectory(root.resolve("other"));
     Files.setLastModifiedTime(other, FileTime.fromMillis(now - 3600_000));
-    NativeLoader.removeStale(root, now);
+    NativeLoader.removeStale(root, now, Files.getOwner(root));
     assertFalse(Files.exists(stale));
     assertTrue(Files.exists(recent.resolve("corvane_jni.dll")));
     assertTrue(Files.exists(other));
+  }
+
+  // In a shared temporary folder anyone may put a link by that name to a folder of the user's.
+  @Test
+  void aLinkInPlaceOfAFolderIsNotFollowed(@TempDir Path root) throws IOException {
+    final long now = System.currentTimeMillis();
+    final Path shared = Files.createDirectory(root.resolve("tmp"));
+    final Path precious = Files.createDirectory(root.resolve("precious"));
+    Files.write(precious.resolve("notes.txt"), new byte[] {1});
+    Files.setLastModifiedTime(precious, FileTime.fromMillis(now - 3600_000));
+    final Path link;
+    try {
+      link = Files.createSymbolicLink(shared.resolve("corvane-jni-3"), precious);
+    } catch (UnsupportedOperationException | IOException e) {
+      assumeTrue(false, "no symbolic links here: " + e);
+      return;
+    }
+    NativeLoader.removeStale(shared, now, Files.getOwner(root));
+    assertTrue(Files.exists(precious.resolve("notes.txt")));
+    assertTrue(Files.isSymbolicLink(link));
+  }
+
+  @Test
+  void anotherOwnersFoldersAreLeft(@TempDir Path root) throws IOException {
+    final long now = System.currentTimeMillis();
+    final Path theirs = Files.createDirectory(root.resolve("corvane-jni-4"));
+    Files.write(theirs.resolve("corvane_jni.dll"), new byte[] {1});
+    Files.setLastModifiedTime(theirs, FileTime.fromMillis(now - 3600_000));
+    final UserPrincipal someoneElse = () -> "someone else";
+    NativeLoader.removeStale(root, now, someoneElse);
+    assertTrue(Files.exists(theirs.resolve("corvane_jni.dll")));
   }
 
   private static List<String> probe(String libraryPath, Map<String, String> environment, String... more)
