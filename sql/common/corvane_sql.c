@@ -5,27 +5,34 @@
 #include <stdio.h>
 #include <string.h>
 
-int corvane_sql_whole_from_double(double value, int32_t* out) {
+enum corvane_sql_reading corvane_sql_whole_from_double(double value, int32_t* out) {
   /* The bounds as doubles are exact and NaN fails both comparisons, so the conversion is
    * defined; it cuts a fraction off, which the comparison back then shows. */
   int32_t whole;
-  if (!(value >= -2147483648.0 && value <= 2147483647.0)) return 0;
+  if (!(value >= -2147483648.0 && value <= 2147483647.0)) {
+    /* Beyond the bounds every finite double is whole. */
+    return value - value == 0 ? CORVANE_SQL_LARGE : CORVANE_SQL_FRACTION;
+  }
   whole = (int32_t)value;
-  if ((double)whole != value) return 0;
+  if ((double)whole != value) return CORVANE_SQL_FRACTION;
   *out = whole;
-  return 1;
+  return CORVANE_SQL_WHOLE;
 }
 
 static int blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-int corvane_sql_whole_from_text(const char* text, size_t length, int32_t* out, int* decimal) {
+static void trim(const char* text, size_t* at, size_t* end) {
+  while (*at < *end && blank(text[*at])) ++*at;
+  while (*end > *at && blank(text[*end - 1])) --*end;
+}
+
+enum corvane_sql_reading corvane_sql_whole_from_text(const char* text, size_t length,
+                                                     int32_t* out) {
   size_t at = 0, end = length;
   int negative = 0;
   int64_t value = 0;
   int digits = 0, fraction = 0, large = 0;
-  *decimal = 0;
-  while (at < end && blank(text[at])) ++at;
-  while (end > at && blank(text[end - 1])) --end;
+  trim(text, &at, &end);
   if (at < end && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
   for (; at < end && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
     /* Past 2^31 the number is out of range whatever follows; keep counting digits only. */
@@ -37,11 +44,35 @@ int corvane_sql_whole_from_text(const char* text, size_t length, int32_t* out, i
       fraction |= text[at] != '0';
     }
   }
-  if (digits == 0 || at != end) return 0;
-  *decimal = 1;
+  if (digits == 0 || at != end) return CORVANE_SQL_NONE;
+  if (fraction) return CORVANE_SQL_FRACTION;
   if (negative) value = -value;
-  if (fraction || large || value < -2147483648LL || value > 2147483647LL) return 0;
+  if (large || value < -2147483648LL || value > 2147483647LL) return CORVANE_SQL_LARGE;
   *out = (int32_t)value;
+  return CORVANE_SQL_WHOLE;
+}
+
+static int is_word(const char* text, size_t at, size_t end, const char* word) {
+  size_t i;
+  if (end - at != strlen(word)) return 0;
+  for (i = 0; at + i < end; ++i) {
+    char c = text[at + i];
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (c != word[i]) return 0;
+  }
+  return 1;
+}
+
+int corvane_sql_sex_from_text(const char* text, size_t length, int32_t* out) {
+  size_t at = 0, end = length;
+  trim(text, &at, &end);
+  if (is_word(text, at, end, "m") || is_word(text, at, end, "male")) {
+    *out = 1;
+  } else if (is_word(text, at, end, "f") || is_word(text, at, end, "female")) {
+    *out = 2;
+  } else {
+    return 0;
+  }
   return 1;
 }
 
@@ -91,12 +122,26 @@ static char* room(sentence* s, size_t* left) {
   return *left ? s->buffer + s->length : NULL;
 }
 
+/* The words after a value that is no value of its kind, as the tool and Python say them. */
+static const char* unreadable_words(int input, int text) {
+  if (input == CORVANE_WEIGHT) return " is not a number";
+  if (input == CORVANE_SEX && text) return " is not 1, 2, m, f, male or female";
+  return " is not a whole number";
+}
+
+static void append(sentence* s, const char* text, size_t n) {
+  size_t left;
+  char* at = room(s, &left);
+  if (at) memcpy(at, text, n < left ? n : left);
+  s->length += n;
+}
+
 size_t corvane_sql_rejection(const corvane_sql_measurement* m, unsigned status, char* buffer,
                              size_t size) {
   sentence s = {buffer, size, 0};
   char pair[512], first[256];
   size_t separator_at = 0, separator_length = 0, left;
-  int i;
+  int pass, i;
   if (!(status & m->beyond)) {
     return corvane_describe_rejection(status, m->weight, m->whole[1], m->whole[2], m->whole[3],
                                       m->whole[4], buffer, size);
@@ -112,22 +157,33 @@ size_t corvane_sql_rejection(const corvane_sql_measurement* m, unsigned status, 
     separator_at = first_length;
     separator_length = pair_length - first_length - second_length;
   }
-  for (i = 0; i < CORVANE_INPUT_COUNT; ++i) {
-    const unsigned bit = 1u << i;
-    char* at;
-    if (!(status & bit)) continue;
-    if (s.length) {
+  /* As the tool: first the values that are no value of their kind, then those out of range,
+   * each in the inputs' order. */
+  for (pass = 0; pass < 2; ++pass) {
+    for (i = 0; i < CORVANE_INPUT_COUNT; ++i) {
+      const unsigned bit = 1u << i;
+      char* at;
+      if (!(status & bit) || (pass == 0) != ((m->unreadable & bit) != 0)) continue;
+      if (s.length) append(&s, pair + separator_at, separator_length);
+      if (pass == 0) {
+        const char* name = corvane_input_name((enum corvane_input)i);
+        const int quote = (m->quoted & bit) != 0;
+        const char* words = unreadable_words(i, quote);
+        append(&s, name, strlen(name));
+        append(&s, quote ? " \"" : " ", quote ? 2 : 1);
+        append(&s, m->beyond_text[i], strlen(m->beyond_text[i]));
+        if (quote) append(&s, "\"", 1);
+        append(&s, words, strlen(words));
+        continue;
+      }
       at = room(&s, &left);
-      if (at && left > separator_length) memcpy(at, pair + separator_at, separator_length);
-      s.length += separator_length;
-    }
-    at = room(&s, &left);
-    if (m->beyond & bit) {
-      s.length += corvane_describe_rejected_input((enum corvane_input)i, m->beyond_text[i], at,
-                                                  left);
-    } else {
-      s.length += corvane_describe_rejection(bit, m->weight, m->whole[1], m->whole[2],
-                                             m->whole[3], m->whole[4], at, left);
+      if (m->beyond & bit) {
+        s.length += corvane_describe_rejected_input((enum corvane_input)i, m->beyond_text[i], at,
+                                                    left);
+      } else {
+        s.length += corvane_describe_rejection(bit, m->weight, m->whole[1], m->whole[2],
+                                               m->whole[3], m->whole[4], at, left);
+      }
     }
   }
   if (s.length < size) {

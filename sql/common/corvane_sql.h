@@ -15,24 +15,40 @@ extern "C" {
 #endif
 
 /* The five inputs as a database gave them. An input whose value its C parameter cannot hold
- * (a fraction or a number beyond 32 bits for a whole input, a number beyond a double for the
- * weight, a text that is no number) has its bit (1u << input) in beyond and its text as given
- * in beyond_text, which the host keeps alive; the library rejects it like any value out of
- * range. */
+ * has its bit (1u << input) in beyond and its words in beyond_text, which the host keeps
+ * alive. Most are out of range by what they are (a whole number beyond 32 bits, a weight
+ * beyond a double), which the library says like any other. Those that are no value of their
+ * kind also have their bit in unreadable, and are named first, in the tool's words: a weight
+ * text that is no number; for the others a fraction, NaN or infinity, or a text that is no
+ * whole number (for sex, none of the tool's spellings either). Their bit in quoted says the
+ * words are a text as given, which the sentence quotes. */
 typedef struct corvane_sql_measurement {
   double weight;
   int32_t whole[CORVANE_INPUT_COUNT]; /* height, age, adc and sex at their inputs' indices */
   unsigned beyond;
+  unsigned unreadable;
+  unsigned quoted;
   const char* beyond_text[CORVANE_INPUT_COUNT];
 } corvane_sql_measurement;
 
-/* A whole input from a double: 1 when it is a whole number that int32_t holds. */
-int corvane_sql_whole_from_double(double value, int32_t* out);
+/* What a value reads as for a whole input. */
+enum corvane_sql_reading {
+  CORVANE_SQL_NONE,     /* a text that is no plain decimal: another reading may help */
+  CORVANE_SQL_WHOLE,    /* a whole number int32_t holds, in *out */
+  CORVANE_SQL_FRACTION, /* a fraction, NaN or infinity: no whole number */
+  CORVANE_SQL_LARGE     /* a whole number beyond int32_t: out of range */
+};
 
-/* A whole input from a decimal text ("175", "-3", "+175.000", blanks around): 1 when it is
- * one and int32_t holds it; 0 for a fraction, a larger number or any other text, with
- * *decimal set to 1 when the text was a plain decimal (so no other reading can help). */
-int corvane_sql_whole_from_text(const char* text, size_t length, int32_t* out, int* decimal);
+/* A whole input from a double: never CORVANE_SQL_NONE. */
+enum corvane_sql_reading corvane_sql_whole_from_double(double value, int32_t* out);
+
+/* A whole input from a decimal text ("175", "-3", "+175.000", blanks around). */
+enum corvane_sql_reading corvane_sql_whole_from_text(const char* text, size_t length,
+                                                     int32_t* out);
+
+/* A sex as the tool spells it in words: m or male (1), f or female (2), in any case, blanks
+ * around; 1 when it is one. */
+int corvane_sql_sex_from_text(const char* text, size_t length, int32_t* out);
 
 /* The status bits of every rejected input (beyond ones included), 0 when the library computes
  * the record; with out, the record itself (texts with "." whatever the locale). */

@@ -68,6 +68,13 @@ static void set_beyond(corvane_sql_measurement* m, int i, const char* text) {
   m->beyond_text[i] = text;
 }
 
+/* No value of its kind, named as given: a text quoted, a number as it is written. */
+static void set_unreadable(corvane_sql_measurement* m, int i, const char* text, bool quoted) {
+  set_beyond(m, i, text);
+  m->unreadable |= 1u << i;
+  if (quoted) m->quoted |= 1u << i;
+}
+
 static void read_integer(corvane_sql_measurement* m, int i, int64 n) {
   if (i == CORVANE_WEIGHT && n >= -(INT64CONST(1) << 53) && n <= (INT64CONST(1) << 53)) {
     m->weight = (double)n;
@@ -78,46 +85,74 @@ static void read_integer(corvane_sql_measurement* m, int i, int64 n) {
   }
 }
 
-static void read_double(corvane_sql_measurement* m, int i, double d, const char* text) {
+static void read_double(corvane_sql_measurement* m, int i, double d, const char* text,
+                        bool quoted) {
+  enum corvane_sql_reading reading;
   if (i == CORVANE_WEIGHT) {
     m->weight = d;
-  } else if (!corvane_sql_whole_from_double(d, &m->whole[i])) {
-    if (!text) {
-      char* shortest = palloc(32);
-      corvane_sql_shortest(d, shortest);
-      text = shortest;
-    }
+    return;
+  }
+  reading = corvane_sql_whole_from_double(d, &m->whole[i]);
+  if (reading == CORVANE_SQL_WHOLE) return;
+  if (!text) {
+    char* shortest = palloc(32);
+    corvane_sql_shortest(d, shortest);
+    text = shortest;
+  }
+  if (reading == CORVANE_SQL_LARGE) {
     set_beyond(m, i, text);
+  } else {
+    set_unreadable(m, i, text, quoted);
   }
 }
 
+/* What a text reads as in a double. */
+typedef enum { NO_NUMBER, BEYOND_DOUBLE, A_DOUBLE } number_reading;
+
 /* The whole text as a double: strtod reads "." in the backend, whose LC_NUMERIC is always C
- * (lc_numeric only changes to_char). Beyond a double (1e999, or 1e-400 read as 0) is no
- * reading; a subnormal one (5e-324) is, though strtod reports its range too. */
-static bool read_number(const char* text, double* out) {
+ * (lc_numeric only changes to_char). Beyond a double (1e999, or 1e-400 read as 0) is a number
+ * all the same; a subnormal one (5e-324) is a double, though strtod reports its range too. */
+static number_reading read_number(const char* text, double* out) {
   char* end;
   size_t length = strlen(text);
   while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
   errno = 0;
   *out = strtod(text, &end);
-  if (end == text || (size_t)(end - text) != length) return false;
-  return errno != ERANGE || (*out != 0 && !isinf(*out));
+  if (end == text || (size_t)(end - text) != length) return NO_NUMBER;
+  return errno != ERANGE || (*out != 0 && !isinf(*out)) ? A_DOUBLE : BEYOND_DOUBLE;
 }
 
-static void read_text(corvane_sql_measurement* m, int i, const char* text) {
+/* A value from its text: a whole input's decimal exactly, a sex also in the tool's words
+ * when it is a text, then any number strtod reads. quoted: a text (the words quote it); a
+ * value of any other type that is no number has its type named after it. */
+static void read_text(corvane_sql_measurement* m, int i, const char* text, bool quoted,
+                      const char* type) {
   double d;
-  int decimal = 0;
+  number_reading reading_number;
   if (i != CORVANE_WEIGHT) {
-    if (corvane_sql_whole_from_text(text, strlen(text), &m->whole[i], &decimal)) return;
-    if (decimal) {
+    const enum corvane_sql_reading reading =
+        corvane_sql_whole_from_text(text, strlen(text), &m->whole[i]);
+    if (reading == CORVANE_SQL_WHOLE) return;
+    if (i == CORVANE_SEX && quoted &&
+        corvane_sql_sex_from_text(text, strlen(text), &m->whole[i])) {
+      return;
+    }
+    if (reading == CORVANE_SQL_LARGE) {
       set_beyond(m, i, text);
       return;
     }
+    if (reading == CORVANE_SQL_FRACTION) {
+      set_unreadable(m, i, text, quoted);
+      return;
+    }
   }
-  if (read_number(text, &d)) {
-    read_double(m, i, d, text);
-  } else {
+  reading_number = read_number(text, &d);
+  if (reading_number == A_DOUBLE) {
+    read_double(m, i, d, text, quoted);
+  } else if (reading_number == BEYOND_DOUBLE) {
     set_beyond(m, i, text);
+  } else {
+    set_unreadable(m, i, type ? psprintf("%s::%s", text, type) : text, quoted);
   }
 }
 
@@ -138,14 +173,24 @@ static void read_inputs(FunctionCallInfo fcinfo, call_site* site, corvane_sql_me
         read_integer(m, i, DatumGetInt64(value));
         break;
       case FLOAT8OID:
-        read_double(m, i, DatumGetFloat8(value), NULL);
+        read_double(m, i, DatumGetFloat8(value), NULL, false);
         break;
       case FLOAT4OID:
         read_double(m, i, (double)DatumGetFloat4(value),
-                    OutputFunctionCall(&site->output[i], value));
+                    OutputFunctionCall(&site->output[i], value), false);
+        break;
+      case NUMERICOID:
+        read_text(m, i, OutputFunctionCall(&site->output[i], value), false, NULL);
+        break;
+      case TEXTOID:
+      case VARCHAROID:
+      case BPCHAROID:
+      case UNKNOWNOID:
+        read_text(m, i, OutputFunctionCall(&site->output[i], value), true, NULL);
         break;
       default:
-        read_text(m, i, OutputFunctionCall(&site->output[i], value));
+        read_text(m, i, OutputFunctionCall(&site->output[i], value), false,
+                  format_type_be(site->types[i]));
         break;
     }
   }

@@ -26,6 +26,13 @@ static void set_beyond(inputs* in, int i, const char* text) {
   in->m.beyond_text[i] = text ? text : "";
 }
 
+/* No value of its kind, named as given: a text quoted, a number in its shortest form. */
+static void set_unreadable(inputs* in, int i, const char* text, int quoted) {
+  set_beyond(in, i, text);
+  in->m.unreadable |= 1u << i;
+  if (quoted) in->m.quoted |= 1u << i;
+}
+
 /* An integer: exact in the weight up to 2^53, a whole input when 32 bits hold it. */
 static void read_integer(inputs* in, int i, sqlite3_value* v) {
   const sqlite3_int64 n = sqlite3_value_int64(v);
@@ -43,17 +50,24 @@ static void read_integer(inputs* in, int i, sqlite3_value* v) {
 }
 
 static void read_real(inputs* in, int i, double d) {
+  enum corvane_sql_reading reading;
   if (i == CORVANE_WEIGHT) {
     in->m.weight = d;
-  } else if (!corvane_sql_whole_from_double(d, &in->m.whole[i])) {
-    corvane_sql_shortest(d, in->shortest[i]);
+    return;
+  }
+  reading = corvane_sql_whole_from_double(d, &in->m.whole[i]);
+  if (reading == CORVANE_SQL_WHOLE) return;
+  corvane_sql_shortest(d, in->shortest[i]);
+  if (reading == CORVANE_SQL_LARGE) {
     set_beyond(in, i, in->shortest[i]);
+  } else {
+    set_unreadable(in, i, in->shortest[i], 0);
   }
 }
 
 /* Reads argv[0..4]; 0 when one of them is NULL. Texts are read as SQLite reads numbers (no
- * locale), a whole input's decimal text exactly ("175.000" is 175, "175.5" a fraction); any
- * other text is beyond every type and rejected as written. */
+ * locale), a whole input's decimal text exactly ("175.000" is 175, "175.5" a fraction), a
+ * sex also in the tool's words; any other text is no value of its kind, rejected as given. */
 static int read_inputs(sqlite3_value** argv, inputs* in) {
   int i;
   memset(in, 0, sizeof *in);
@@ -62,28 +76,34 @@ static int read_inputs(sqlite3_value** argv, inputs* in) {
     int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return 0;
     if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-      if (i != CORVANE_WEIGHT) {
-        const char* text = (const char*)sqlite3_value_text(v);
-        int decimal = 0;
-        if (text && corvane_sql_whole_from_text(text, (size_t)sqlite3_value_bytes(v),
-                                                &in->m.whole[i], &decimal)) {
+      const char* text = (const char*)sqlite3_value_text(v);
+      if (i != CORVANE_WEIGHT && text) {
+        const size_t length = (size_t)sqlite3_value_bytes(v);
+        const enum corvane_sql_reading reading =
+            corvane_sql_whole_from_text(text, length, &in->m.whole[i]);
+        if (reading == CORVANE_SQL_WHOLE) continue;
+        if (i == CORVANE_SEX && corvane_sql_sex_from_text(text, length, &in->m.whole[i])) continue;
+        if (reading == CORVANE_SQL_LARGE) {
+          set_beyond(in, i, text);
           continue;
         }
-        if (decimal) {
-          set_beyond(in, i, text);
+        if (reading == CORVANE_SQL_FRACTION) {
+          set_unreadable(in, i, text, 1);
           continue;
         }
       }
       /* Converts the value in place when its text is a number; earlier text pointers of this
        * value are not used after it. */
       type = sqlite3_value_numeric_type(v);
+      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        set_unreadable(in, i, (const char*)sqlite3_value_text(v), 1);
+        continue;
+      }
     }
     if (type == SQLITE_INTEGER) {
       read_integer(in, i, v);
-    } else if (type == SQLITE_FLOAT) {
-      read_real(in, i, sqlite3_value_double(v));
     } else {
-      set_beyond(in, i, (const char*)sqlite3_value_text(v));
+      read_real(in, i, sqlite3_value_double(v));
     }
   }
   return 1;

@@ -148,27 +148,36 @@ def test_seeded_rows_through_every_function(server, given, tmp_path):
         assert got[4 + 2 * n] == (want.texts and want.texts[ref.NAMES.index("bmr")]), held
 
 
+# A value that is no value of its kind is named first, in the tool's words (quoted when it is
+# a text, its type named when it is neither text nor number); one beyond its C type is out of
+# range in the library's words.
 CASES = [
-    ("70, 175.5, 30, 500, 1", ref.rejected_input(HEIGHT, "175.5")),
-    ("70, 175.5::float8, 30, 500, 1", ref.rejected_input(HEIGHT, "175.5")),
-    ("70, 175, 30.5::real, 500, 1", ref.rejected_input(AGE, "30.5")),
+    ("70, 175.5, 30, 500, 1", "height 175.5 is not a whole number"),
+    ("70, 175.5::float8, 30, 500, 1", "height 175.5 is not a whole number"),
+    ("70, 175, 30.5::real, 500, 1", "age 30.5 is not a whole number"),
+    ("70, 175, 30, 500, 'Infinity'::float8", "sex inf is not a whole number"),
     ("70, 175, 30, 5000000000, 1", ref.rejected_input(ADC, "5000000000")),
     ("70, 175, 30, 500, 2147483648", ref.rejected_input(SEX, "2147483648")),
     ("70, 175, 30, 500, -2147483649::numeric", ref.rejected_input(SEX, "-2147483649")),
-    ("70, 175, 30, 500, 1.00000000000000000001", ref.rejected_input(SEX, "1.00000000000000000001")),
+    ("70, 175, 30, 500, 1.00000000000000000001",
+     "sex 1.00000000000000000001 is not a whole number"),
     ("1e400, 175, 30, 500, 1", ref.rejected_input(WEIGHT, "1" + "0" * 400)),
     ("'1e-400'::text, 175, 30, 500, 1", ref.rejected_input(WEIGHT, "1e-400")),
     ("9007199254740993, 175, 30, 500, 1", ref.rejected_input(WEIGHT, "9007199254740993")),
     ("'NaN'::float8, 175, 30, 500, 1", ref.expected(math.nan, 175, 30, 500, 1).rejection),
     ("'-Infinity'::numeric, 175, 30, 500, 1",
      ref.expected(-math.inf, 175, 30, 500, 1).rejection),
-    ("70, '175,5', 30, 500, 1", ref.rejected_input(HEIGHT, "175,5")),
-    ("'70,5', 175, 30, 500, 1", ref.rejected_input(WEIGHT, "70,5")),
-    ("70, 175, 30, 500, 'male'", ref.rejected_input(SEX, "male")),
-    ("70, 175, 30, 500, false", ref.rejected_input(SEX, "f")),
-    ("70, 175, 30, 500, '{1}'::int[]", ref.rejected_input(SEX, "{1}")),
-    ("70, 175, 30, 500, point(1, 2)", ref.rejected_input(SEX, "(1,2)")),
+    ("70, '175,5', 30, 500, 1", 'height "175,5" is not a whole number'),
+    ("'70,5', 175, 30, 500, 1", 'weight "70,5" is not a number'),
+    ("70, 175, 30, 500, 'man'", 'sex "man" is not 1, 2, m, f, male or female'),
+    ("70, 175, 30, 500, false", "sex f::boolean is not a whole number"),
+    ("70, 175, 30, 500, '{1}'::int[]", "sex {1}::integer[] is not a whole number"),
+    ("70, 175, 30, 500, point(1, 2)", "sex (1,2)::point is not a whole number"),
+    ("0, 175.5, 30, 500, 3",
+     "height 175.5 is not a whole number; " + ref.expected(0, 175, 30, 500, 3).rejection),
     ("70, 175, 30, 500, '1'", None),
+    ("70, 175, 30, 500, ' Male '", None),
+    ("70, 175, 30, 500, 'F'::varchar", None),
     ("70.5::real, 175, 30, 500, 1", None),
     ("'  70.5 '::text, ' 175 '::text, '+30'::text, '500.000'::text, '1'::text", None),
 ]

@@ -5,6 +5,7 @@ rejections, NULLs, unknown fields, generated columns and indexes."""
 
 from __future__ import annotations
 
+import json
 import locale
 import math
 import os
@@ -94,28 +95,64 @@ def test_seeded_rows_through_every_function(process_locale, tmp_path):
         pytest.skip(message)
 
 
-# Inputs as SQLite may hold them, and what the library must say: None when accepted.
+# Inputs as SQLite may hold them, and what must be said: None when accepted. A value that is
+# no value of its kind is named first, in the tool's words (quoted when it is a text); one
+# beyond its C type is out of range in the library's words.
 TYPE_CASES = [
     ("70.5 as text", ("70.5", 175, 30, 500, 1), None),
     ("whole numbers as reals", (70, 175.0, 30.0, 500.0, 1.0), None),
     ("decimal texts with blanks and zeros", (" 70 ", " 175 ", "+30", "500.000", "1"), None),
-    ("a fractional height", (70, 175.5, 30, 500, 1), ref.rejected_input(HEIGHT, "175.5")),
+    ("a fractional height", (70, 175.5, 30, 500, 1), "height 175.5 is not a whole number"),
+    ("a fractional sex", (70, 175, 30, 500, 1.5), "sex 1.5 is not a whole number"),
+    ("an infinite age", (70, 175, math.inf, 500, 1), "age inf is not a whole number"),
     ("a fractional age as text", (70, 175, "30.25", 500, 1),
-     ref.rejected_input(AGE, "30.25")),
+     'age "30.25" is not a whole number'),
     ("an adc beyond 32 bits", (70, 175, 30, 2**40, 1),
      ref.rejected_input(ADC, str(2**40))),
+    ("a height beyond 32 bits as a real", (70, 1e10, 30, 500, 1),
+     ref.rejected_input(HEIGHT, "1e+10")),
     ("a sex beyond 32 bits as text", (70, 175, 30, 500, "99999999999"),
      ref.rejected_input(SEX, "99999999999")),
     ("a weight beyond 2^53", (2**60, 175, 30, 500, 1),
      ref.rejected_input(WEIGHT, str(2**60))),
-    ("texts that are no numbers", ("heavy", 175, "old", 500, b"\x01"),
-     "; ".join([ref.rejected_input(WEIGHT, "heavy"), ref.rejected_input(AGE, "old"),
-                ref.rejected_input(SEX, "\x01")])),
-    ("out of range and beyond together", (0, 175.5, 30, 500, 3),
-     "; ".join([ref.expected(0, 175, 30, 500, 3).rejection.split("; ")[0],
-                ref.rejected_input(HEIGHT, "175.5"),
-                ref.expected(0, 175, 30, 500, 3).rejection.split("; ")[1]])),
+    ("texts that are no numbers", ("heavy", "175cm", "old", 500, b"\x01"),
+     'weight "heavy" is not a number; height "175cm" is not a whole number; '
+     'age "old" is not a whole number; sex "\x01" is not 1, 2, m, f, male or female'),
+    ("a text that spells no sex", (70, 175, 30, 500, "man"),
+     'sex "man" is not 1, 2, m, f, male or female'),
+    ("not whole, then out of range", (0, 175.5, 30, 500, 3),
+     "height 175.5 is not a whole number; " + ref.expected(0, 175, 30, 500, 3).rejection),
 ]
+
+
+# A table of texts, as .import makes from a CSV file, is rejected in the tool's own words.
+def test_texts_are_rejected_as_the_tool_rejects_them():
+    rows = [("0", "175.5", "0", "500", "x"), ("heavy", "175", "30", "500", "1"),
+            ("70", "175cm", "30", "500", "man"), ("70", "99999999999", "30", "500", "1.5"),
+            ("70", "175", "30.25", "500", "Male")]
+    if not ref.TOOL.exists():
+        message = f"{ref.TOOL} is not built: the rejections were not compared with the tool"
+        if os.environ.get("CI") == "true":
+            pytest.fail(message)
+        pytest.skip(message)
+    csv = "weight,height,age,adc,sex\n" + "".join(",".join(row) + "\n" for row in rows)
+    out = subprocess.run([str(ref.TOOL), "batch", "-", "-q", "--format", "jsonl"], input=csv,
+                         capture_output=True, text=True).stdout
+    details = [json.loads(line)["detail"].split(": ", 1)[1] for line in out.splitlines()]
+    db = connect()
+    got = [db.execute("SELECT corvane_rejection(?, ?, ?, ?, ?)", row).fetchone()[0]
+           for row in rows]
+    assert got == details
+
+
+# The tool's spellings of sex, in any case and with blanks, are its numbers.
+@pytest.mark.parametrize("spelling, sex", [("m", 1), ("MALE", 1), (" Female ", 2), ("f", 2)])
+def test_sex_as_the_tool_spells_it(spelling, sex):
+    db = connect()
+    got = db.execute("SELECT corvane_json(70, 175, 30, 500, ?), corvane_rejection(70, 175, 30, "
+                     "500, ?)", (spelling, spelling)).fetchone()
+    want = db.execute("SELECT corvane_json(70, 175, 30, 500, ?)", (sex,)).fetchone()[0]
+    assert got == (want, None)
 
 
 @pytest.mark.parametrize("name, inputs, rejection", TYPE_CASES, ids=[c[0] for c in TYPE_CASES])
