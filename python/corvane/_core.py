@@ -392,11 +392,10 @@ def _outputs(out: Any, shape: Tuple[int, ...]) -> List[np.ndarray]:
 def _refuse_shared(outputs: List[np.ndarray], inputs: List[np.ndarray]) -> None:
     # Rows are written while later ones are still to be read: an out array over an input's
     # memory would change rows before they are computed.
-    for key, array in zip(KEYS, outputs):
-        for name, given in zip(INPUTS, inputs):
-            if np.may_share_memory(array, given):
-                raise ValueError(f"out[{key!r}] shares its memory with the {name} input; "
-                                 f"give out arrays of their own")
+    shared = _corvane.first_overlap(tuple(outputs), tuple(inputs))
+    if shared is not None:
+        raise ValueError(f"out[{KEYS[shared[0]]!r}] shares its memory with the "
+                         f"{INPUTS[shared[1]]} input; give out arrays of their own")
 
 
 def compute_many(weight: Any, height: Any, age: Any, adc: Any, sex: Any, *,

@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -677,6 +678,32 @@ void computeMany(const py::tuple& inputs, const py::tuple& masks, const py::tupl
   if (interrupted) throw py::error_already_set();
 }
 
+// The bytes an array's elements span, [first, last).
+std::pair<std::uintptr_t, std::uintptr_t> span(const py::array& a) {
+  const auto base = reinterpret_cast<std::uintptr_t>(a.data());
+  if (a.size() == 0) return {base, base};
+  std::intptr_t low = 0, high = 0;
+  for (py::ssize_t d = 0; d < a.ndim(); ++d) {
+    const auto reach = static_cast<std::intptr_t>(a.shape(d) - 1) * a.strides(d);
+    (reach < 0 ? low : high) += reach;
+  }
+  return {base + low, base + high + static_cast<std::uintptr_t>(a.itemsize())};
+}
+
+// The first (output, input) pair of indices whose spans overlap, or None: what
+// numpy.may_share_memory tells, for every pair in one call.
+py::object firstOverlap(const py::tuple& outputs, const py::tuple& inputs) {
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> in;
+  for (const py::handle a : inputs) in.push_back(span(a.cast<py::array>()));
+  for (std::size_t o = 0; o < outputs.size(); ++o) {
+    const auto out = span(outputs[o].cast<py::array>());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      if (out.first < in[i].second && in[i].first < out.second) return py::make_tuple(o, i);
+    }
+  }
+  return py::none();
+}
+
 // ---- Copies ------------------------------------------------------------------------------
 
 // Copies each contiguous source array into its target of the same size, the bytes split over
@@ -763,6 +790,8 @@ PYBIND11_MODULE(_corvane, m) {
   m.def("compute_many", &computeMany, py::arg("inputs"), py::arg("masks"), py::arg("results"),
         py::arg("obesity_level"), py::arg("status"), py::arg("rows"), py::arg("threads"),
         "Writes the rows of 1-D columns of one length into the given outputs.");
+  m.def("first_overlap", &firstOverlap, py::arg("outputs"), py::arg("inputs"),
+        "The first (output, input) indices of arrays whose memory overlaps, or None.");
   m.def("describe_rejection", &describeRejection, py::arg("status"), py::arg("weight"),
         py::arg("height"), py::arg("age"), py::arg("adc"), py::arg("sex"),
         "corvane_describe_rejection.");
