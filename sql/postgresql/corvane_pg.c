@@ -12,6 +12,7 @@
 #include "catalog/pg_type.h"
 #include "fmgr.h"
 #include "funcapi.h"
+#include "parser/parse_coerce.h"
 #include "utils/builtins.h"
 #include "utils/lsyscache.h"
 
@@ -33,6 +34,7 @@ void _PG_init(void) {
  * functions for those read as text, the last field name and the record type. */
 typedef struct call_site {
   Oid types[CORVANE_INPUT_COUNT];
+  bool text[CORVANE_INPUT_COUNT]; /* of the string category, or an untyped literal */
   FmgrInfo output[CORVANE_INPUT_COUNT];
   int field;
   int field_length;
@@ -55,6 +57,8 @@ static call_site* site_of(FunctionCallInfo fcinfo) {
                              corvane_input_name((enum corvane_input)i))));
     }
     site->types[i] = getBaseType(type);
+    site->text[i] =
+        site->types[i] == UNKNOWNOID || TypeCategory(site->types[i]) == TYPCATEGORY_STRING;
     getTypeOutputInfo(type, &output, &varlena);
     fmgr_info_cxt(output, &site->output[i], fcinfo->flinfo->fn_mcxt);
   }
@@ -133,8 +137,7 @@ static void read_text(corvane_sql_measurement* m, int i, const char* text, bool 
     const enum corvane_sql_reading reading =
         corvane_sql_whole_from_text(text, strlen(text), &m->whole[i]);
     if (reading == CORVANE_SQL_WHOLE) return;
-    if (i == CORVANE_SEX && quoted &&
-        corvane_sql_sex_from_text(text, strlen(text), &m->whole[i])) {
+    if (i == CORVANE_SEX && quoted && corvane_sql_sex_from_text(text, strlen(text), &m->whole[i])) {
       return;
     }
     if (reading == CORVANE_SQL_LARGE) {
@@ -182,15 +185,11 @@ static void read_inputs(FunctionCallInfo fcinfo, call_site* site, corvane_sql_me
       case NUMERICOID:
         read_text(m, i, OutputFunctionCall(&site->output[i], value), false, NULL);
         break;
-      case TEXTOID:
-      case VARCHAROID:
-      case BPCHAROID:
-      case UNKNOWNOID:
-        read_text(m, i, OutputFunctionCall(&site->output[i], value), true, NULL);
-        break;
       default:
-        read_text(m, i, OutputFunctionCall(&site->output[i], value), false,
-                  format_type_be(site->types[i]));
+        /* A text (text, varchar, char, name, citext, an untyped literal) is a value as
+         * written; any other type is named with its text. */
+        read_text(m, i, OutputFunctionCall(&site->output[i], value), site->text[i],
+                  site->text[i] ? NULL : format_type_be(site->types[i]));
         break;
     }
   }
