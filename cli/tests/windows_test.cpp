@@ -179,6 +179,10 @@ TEST(Windows, ARunEndedPartWayLeavesNothing) {
   WriteFile(inWrite, rows.data(), static_cast<DWORD>(rows.size()), &n, nullptr);
   for (int i = 0; i < 500 && filesIn(folder).size() < 2; ++i) Sleep(10);
   EXPECT_EQ(filesIn(folder).size(), 2u) << "no temporary file";
+  // The file is marked in the call after the one that creates it, and TerminateProcess cannot
+  // be held off: a kill between the two is the one moment that leaves it. The run is well past
+  // it a moment later (under wine on a loaded machine the two calls can be milliseconds apart).
+  Sleep(200);
   TerminateProcess(child.process.hProcess, 1);
   finish(child);
   CloseHandle(inWrite);
