@@ -151,14 +151,20 @@ class NativeLoaderTest {
     assertEquals(Corvane.compute(70.5, 175, 30, 500, 1).toString(), lines.get(1));
   }
 
+  // A folder holding one file, last changed at modified (milliseconds).
+  private static Path folderWithAFile(Path folder, String file, long modified) throws IOException {
+    Files.createDirectory(folder);
+    Files.write(folder.resolve(file), new byte[] {1});
+    Files.setLastModifiedTime(folder, FileTime.fromMillis(modified));
+    return folder;
+  }
+
   @Test
   void staleFoldersOfEarlierLoadsAreRemoved(@TempDir Path root) throws IOException {
     final long now = System.currentTimeMillis();
-    final Path stale = Files.createDirectory(root.resolve("corvane-jni-1"));
-    Files.write(stale.resolve("corvane_jni.dll"), new byte[] {1});
-    Files.setLastModifiedTime(stale, FileTime.fromMillis(now - 3600_000));
-    final Path recent = Files.createDirectory(root.resolve("corvane-jni-2"));
-    Files.write(recent.resolve("corvane_jni.dll"), new byte[] {1});
+    final Path stale =
+        folderWithAFile(root.resolve("corvane-jni-1"), "corvane_jni.dll", now - 3600_000);
+    final Path recent = folderWithAFile(root.resolve("corvane-jni-2"), "corvane_jni.dll", now);
     final Path other = Files.createDirectory(root.resolve("other"));
     Files.setLastModifiedTime(other, FileTime.fromMillis(now - 3600_000));
     NativeLoader.removeStale(root, now, Files.getOwner(root));
@@ -172,9 +178,7 @@ class NativeLoaderTest {
   void aLinkInPlaceOfAFolderIsNotFollowed(@TempDir Path root) throws IOException {
     final long now = System.currentTimeMillis();
     final Path shared = Files.createDirectory(root.resolve("tmp"));
-    final Path precious = Files.createDirectory(root.resolve("precious"));
-    Files.write(precious.resolve("notes.txt"), new byte[] {1});
-    Files.setLastModifiedTime(precious, FileTime.fromMillis(now - 3600_000));
+    final Path precious = folderWithAFile(root.resolve("precious"), "notes.txt", now - 3600_000);
     final Path link;
     try {
       link = Files.createSymbolicLink(shared.resolve("corvane-jni-3"), precious);
@@ -190,9 +194,8 @@ class NativeLoaderTest {
   @Test
   void anotherOwnersFoldersAreLeft(@TempDir Path root) throws IOException {
     final long now = System.currentTimeMillis();
-    final Path theirs = Files.createDirectory(root.resolve("corvane-jni-4"));
-    Files.write(theirs.resolve("corvane_jni.dll"), new byte[] {1});
-    Files.setLastModifiedTime(theirs, FileTime.fromMillis(now - 3600_000));
+    final Path theirs =
+        folderWithAFile(root.resolve("corvane-jni-4"), "corvane_jni.dll", now - 3600_000);
     final UserPrincipal someoneElse = () -> "someone else";
     NativeLoader.removeStale(root, now, someoneElse);
     assertTrue(Files.exists(theirs.resolve("corvane_jni.dll")));
