@@ -5,18 +5,26 @@
 #include <stdio.h>
 #include <string.h>
 
-enum corvane_sql_reading corvane_sql_whole_from_double(double value, int32_t* out) {
+/* What a value reads as for a whole input. */
+enum reading {
+  NONE,     /* a text that is no plain decimal: another reading may help */
+  WHOLE,    /* a whole number int32_t holds, in *out */
+  FRACTION, /* a fraction, NaN or infinity: no whole number */
+  LARGE     /* a whole number beyond int32_t: out of range */
+};
+
+static enum reading whole_from_double(double value, int32_t* out) {
   /* The bounds as doubles are exact and NaN fails both comparisons, so the conversion is
    * defined; it cuts a fraction off, which the comparison back then shows. */
   int32_t whole;
   if (!(value >= -2147483648.0 && value <= 2147483647.0)) {
     /* Beyond the bounds every finite double is whole. */
-    return value - value == 0 ? CORVANE_SQL_LARGE : CORVANE_SQL_FRACTION;
+    return value - value == 0 ? LARGE : FRACTION;
   }
   whole = (int32_t)value;
-  if ((double)whole != value) return CORVANE_SQL_FRACTION;
+  if ((double)whole != value) return FRACTION;
   *out = whole;
-  return CORVANE_SQL_WHOLE;
+  return WHOLE;
 }
 
 static int blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -26,8 +34,7 @@ static void trim(const char* text, size_t* at, size_t* end) {
   while (*end > *at && blank(text[*end - 1])) --*end;
 }
 
-enum corvane_sql_reading corvane_sql_whole_from_text(const char* text, size_t length,
-                                                     int32_t* out) {
+static enum reading whole_from_text(const char* text, size_t length, int32_t* out) {
   size_t at = 0, end = length;
   int negative = 0;
   int64_t value = 0;
@@ -44,12 +51,12 @@ enum corvane_sql_reading corvane_sql_whole_from_text(const char* text, size_t le
       fraction |= text[at] != '0';
     }
   }
-  if (digits == 0 || at != end) return CORVANE_SQL_NONE;
-  if (fraction) return CORVANE_SQL_FRACTION;
+  if (digits == 0 || at != end) return NONE;
+  if (fraction) return FRACTION;
   if (negative) value = -value;
-  if (large || value < -2147483648LL || value > 2147483647LL) return CORVANE_SQL_LARGE;
+  if (large || value < -2147483648LL || value > 2147483647LL) return LARGE;
   *out = (int32_t)value;
-  return CORVANE_SQL_WHOLE;
+  return WHOLE;
 }
 
 static int is_word(const char* text, size_t at, size_t end, const char* word) {
@@ -63,7 +70,7 @@ static int is_word(const char* text, size_t at, size_t end, const char* word) {
   return 1;
 }
 
-int corvane_sql_sex_from_text(const char* text, size_t length, int32_t* out) {
+static int sex_from_text(const char* text, size_t length, int32_t* out) {
   size_t at = 0, end = length;
   trim(text, &at, &end);
   if (is_word(text, at, end, "m") || is_word(text, at, end, "male")) {
@@ -74,6 +81,51 @@ int corvane_sql_sex_from_text(const char* text, size_t length, int32_t* out) {
     return 0;
   }
   return 1;
+}
+
+void corvane_sql_set_beyond(corvane_sql_measurement* m, int input, const char* words) {
+  m->beyond |= 1u << input;
+  m->beyond_text[input] = words ? words : "";
+}
+
+void corvane_sql_set_unreadable(corvane_sql_measurement* m, int input, const char* words,
+                                int quoted) {
+  corvane_sql_set_beyond(m, input, words);
+  m->unreadable |= 1u << input;
+  if (quoted) m->quoted |= 1u << input;
+}
+
+void corvane_sql_read_double(corvane_sql_measurement* m, int input, double value,
+                             const char* words, int quoted) {
+  enum reading reading;
+  if (input == CORVANE_WEIGHT) {
+    m->weight = value;
+    return;
+  }
+  reading = whole_from_double(value, &m->whole[input]);
+  if (reading == WHOLE) return;
+  if (!words) {
+    corvane_sql_shortest(value, m->shortest[input]);
+    words = m->shortest[input];
+  }
+  if (reading == LARGE) {
+    corvane_sql_set_beyond(m, input, words);
+  } else {
+    corvane_sql_set_unreadable(m, input, words, quoted);
+  }
+}
+
+int corvane_sql_read_whole_text(corvane_sql_measurement* m, int input, const char* text,
+                                size_t length, int quoted) {
+  const enum reading reading = whole_from_text(text, length, &m->whole[input]);
+  if (reading == WHOLE) return 1;
+  if (input == CORVANE_SEX && quoted && sex_from_text(text, length, &m->whole[input])) return 1;
+  if (reading == LARGE) {
+    corvane_sql_set_beyond(m, input, text);
+  } else if (reading == FRACTION) {
+    corvane_sql_set_unreadable(m, input, text, quoted);
+  }
+  return reading != NONE;
 }
 
 /* The call's inputs, with every beyond one replaced by an accepted value so the library judges

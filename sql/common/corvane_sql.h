@@ -16,12 +16,13 @@ extern "C" {
 
 /* The five inputs as a database gave them. An input whose value its C parameter cannot hold
  * has its bit (1u << input) in beyond and its words in beyond_text, which the host keeps
- * alive. Most are out of range by what they are (a whole number beyond 32 bits, a weight
- * beyond a double), which the library says like any other. Those that are no value of their
- * kind also have their bit in unreadable, and are named first, in the tool's words: a weight
- * text that is no number; for the others a fraction, NaN or infinity, or a text that is no
- * whole number (for sex, none of the tool's spellings either). Their bit in quoted says the
- * words are a text as given, which the sentence quotes. */
+ * alive (or in shortest, for a double named in its shortest form). Most are out of range by
+ * what they are (a whole number beyond 32 bits, a weight beyond a double), which the library
+ * says like any other. Those that are no value of their kind also have their bit in
+ * unreadable, and are named first, in the tool's words: a weight text that is no number; for
+ * the others a fraction, NaN or infinity, or a text that is no whole number (for sex, none of
+ * the tool's spellings either). Their bit in quoted says the words are a text as given, which
+ * the sentence quotes. */
 typedef struct corvane_sql_measurement {
   double weight;
   int32_t whole[CORVANE_INPUT_COUNT]; /* height, age, adc and sex at their inputs' indices */
@@ -29,26 +30,28 @@ typedef struct corvane_sql_measurement {
   unsigned unreadable;
   unsigned quoted;
   const char* beyond_text[CORVANE_INPUT_COUNT];
+  char shortest[CORVANE_INPUT_COUNT][32];
 } corvane_sql_measurement;
 
-/* What a value reads as for a whole input. */
-enum corvane_sql_reading {
-  CORVANE_SQL_NONE,     /* a text that is no plain decimal: another reading may help */
-  CORVANE_SQL_WHOLE,    /* a whole number int32_t holds, in *out */
-  CORVANE_SQL_FRACTION, /* a fraction, NaN or infinity: no whole number */
-  CORVANE_SQL_LARGE     /* a whole number beyond int32_t: out of range */
-};
+/* An input beyond its C type, out of range, named by words. */
+void corvane_sql_set_beyond(corvane_sql_measurement* m, int input, const char* words);
 
-/* A whole input from a double: never CORVANE_SQL_NONE. */
-enum corvane_sql_reading corvane_sql_whole_from_double(double value, int32_t* out);
+/* An input that is no value of its kind, named by words (quoted: a text as given). */
+void corvane_sql_set_unreadable(corvane_sql_measurement* m, int input, const char* words,
+                                int quoted);
 
-/* A whole input from a decimal text ("175", "-3", "+175.000", blanks around). */
-enum corvane_sql_reading corvane_sql_whole_from_text(const char* text, size_t length,
-                                                     int32_t* out);
+/* A double for an input: the weight as it is; a whole input when it is one, else rejected (a
+ * whole number beyond 32 bits as out of range, anything else as not whole). words name it in
+ * the sentence, or NULL for its shortest form; quoted as for corvane_sql_set_unreadable. */
+void corvane_sql_read_double(corvane_sql_measurement* m, int input, double value,
+                             const char* words, int quoted);
 
-/* A sex as the tool spells it in words: m or male (1), f or female (2), in any case, blanks
- * around; 1 when it is one. */
-int corvane_sql_sex_from_text(const char* text, size_t length, int32_t* out);
+/* The text of a whole input, as a decimal ("175", "-3", "+175.000", blanks around) and, when
+ * quoted (the value is a text), a sex in the tool's words (m or male, f or female, in any
+ * case). 1 when that decides the input: read, or rejected as a fraction or as beyond 32 bits;
+ * 0 when the text is neither, and another reading of it may help. */
+int corvane_sql_read_whole_text(corvane_sql_measurement* m, int input, const char* text,
+                                size_t length, int quoted);
 
 /* The status bits of every rejected input (beyond ones included), 0 when the library computes
  * the record; with out, the record itself (texts with "." whatever the locale). */

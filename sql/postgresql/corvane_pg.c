@@ -67,46 +67,13 @@ static call_site* site_of(FunctionCallInfo fcinfo) {
   return site;
 }
 
-static void set_beyond(corvane_sql_measurement* m, int i, const char* text) {
-  m->beyond |= 1u << i;
-  m->beyond_text[i] = text;
-}
-
-/* No value of its kind, named as given: a text quoted, a number as it is written. */
-static void set_unreadable(corvane_sql_measurement* m, int i, const char* text, bool quoted) {
-  set_beyond(m, i, text);
-  m->unreadable |= 1u << i;
-  if (quoted) m->quoted |= 1u << i;
-}
-
 static void read_integer(corvane_sql_measurement* m, int i, int64 n) {
   if (i == CORVANE_WEIGHT && n >= -(INT64CONST(1) << 53) && n <= (INT64CONST(1) << 53)) {
     m->weight = (double)n;
   } else if (i != CORVANE_WEIGHT && n >= PG_INT32_MIN && n <= PG_INT32_MAX) {
     m->whole[i] = (int32)n;
   } else {
-    set_beyond(m, i, psprintf(INT64_FORMAT, n));
-  }
-}
-
-static void read_double(corvane_sql_measurement* m, int i, double d, const char* text,
-                        bool quoted) {
-  enum corvane_sql_reading reading;
-  if (i == CORVANE_WEIGHT) {
-    m->weight = d;
-    return;
-  }
-  reading = corvane_sql_whole_from_double(d, &m->whole[i]);
-  if (reading == CORVANE_SQL_WHOLE) return;
-  if (!text) {
-    char* shortest = palloc(32);
-    corvane_sql_shortest(d, shortest);
-    text = shortest;
-  }
-  if (reading == CORVANE_SQL_LARGE) {
-    set_beyond(m, i, text);
-  } else {
-    set_unreadable(m, i, text, quoted);
+    corvane_sql_set_beyond(m, i, psprintf(INT64_FORMAT, n));
   }
 }
 
@@ -132,30 +99,17 @@ static number_reading read_number(const char* text, double* out) {
 static void read_text(corvane_sql_measurement* m, int i, const char* text, bool quoted,
                       const char* type) {
   double d;
-  number_reading reading_number;
-  if (i != CORVANE_WEIGHT) {
-    const enum corvane_sql_reading reading =
-        corvane_sql_whole_from_text(text, strlen(text), &m->whole[i]);
-    if (reading == CORVANE_SQL_WHOLE) return;
-    if (i == CORVANE_SEX && quoted && corvane_sql_sex_from_text(text, strlen(text), &m->whole[i])) {
-      return;
-    }
-    if (reading == CORVANE_SQL_LARGE) {
-      set_beyond(m, i, text);
-      return;
-    }
-    if (reading == CORVANE_SQL_FRACTION) {
-      set_unreadable(m, i, text, quoted);
-      return;
-    }
+  number_reading reading;
+  if (i != CORVANE_WEIGHT && corvane_sql_read_whole_text(m, i, text, strlen(text), quoted)) {
+    return;
   }
-  reading_number = read_number(text, &d);
-  if (reading_number == A_DOUBLE) {
-    read_double(m, i, d, text, quoted);
-  } else if (reading_number == BEYOND_DOUBLE) {
-    set_beyond(m, i, text);
+  reading = read_number(text, &d);
+  if (reading == A_DOUBLE) {
+    corvane_sql_read_double(m, i, d, text, quoted);
+  } else if (reading == BEYOND_DOUBLE) {
+    corvane_sql_set_beyond(m, i, text);
   } else {
-    set_unreadable(m, i, type ? psprintf("%s::%s", text, type) : text, quoted);
+    corvane_sql_set_unreadable(m, i, type ? psprintf("%s::%s", text, type) : text, quoted);
   }
 }
 
@@ -176,11 +130,11 @@ static void read_inputs(FunctionCallInfo fcinfo, call_site* site, corvane_sql_me
         read_integer(m, i, DatumGetInt64(value));
         break;
       case FLOAT8OID:
-        read_double(m, i, DatumGetFloat8(value), NULL, false);
+        corvane_sql_read_double(m, i, DatumGetFloat8(value), NULL, false);
         break;
       case FLOAT4OID:
-        read_double(m, i, (double)DatumGetFloat4(value),
-                    OutputFunctionCall(&site->output[i], value), false);
+        corvane_sql_read_double(m, i, (double)DatumGetFloat4(value),
+                                OutputFunctionCall(&site->output[i], value), false);
         break;
       case NUMERICOID:
         read_text(m, i, OutputFunctionCall(&site->output[i], value), false, NULL);

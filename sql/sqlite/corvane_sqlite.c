@@ -15,95 +15,50 @@ SQLITE_EXTENSION_INIT1
 #define CORVANE_SQLITE_ENTRY __attribute__((visibility("default")))
 #endif
 
-/* The five inputs of one call and the texts of those beyond their C types. */
-typedef struct inputs {
-  corvane_sql_measurement m;
-  char shortest[CORVANE_INPUT_COUNT][32];
-} inputs;
-
-static void set_beyond(inputs* in, int i, const char* text) {
-  in->m.beyond |= 1u << i;
-  in->m.beyond_text[i] = text ? text : "";
-}
-
-/* No value of its kind, named as given: a text quoted, a number in its shortest form. */
-static void set_unreadable(inputs* in, int i, const char* text, int quoted) {
-  set_beyond(in, i, text);
-  in->m.unreadable |= 1u << i;
-  if (quoted) in->m.quoted |= 1u << i;
-}
-
 /* An integer: exact in the weight up to 2^53, a whole input when 32 bits hold it. */
-static void read_integer(inputs* in, int i, sqlite3_value* v) {
+static void read_integer(corvane_sql_measurement* m, int i, sqlite3_value* v) {
   const sqlite3_int64 n = sqlite3_value_int64(v);
   if (i == CORVANE_WEIGHT) {
     if (n >= -9007199254740992LL && n <= 9007199254740992LL) {
-      in->m.weight = (double)n;
+      m->weight = (double)n;
     } else {
-      set_beyond(in, i, (const char*)sqlite3_value_text(v));
+      corvane_sql_set_beyond(m, i, (const char*)sqlite3_value_text(v));
     }
   } else if (n >= INT32_MIN && n <= INT32_MAX) {
-    in->m.whole[i] = (int32_t)n;
+    m->whole[i] = (int32_t)n;
   } else {
-    set_beyond(in, i, (const char*)sqlite3_value_text(v));
-  }
-}
-
-static void read_real(inputs* in, int i, double d) {
-  enum corvane_sql_reading reading;
-  if (i == CORVANE_WEIGHT) {
-    in->m.weight = d;
-    return;
-  }
-  reading = corvane_sql_whole_from_double(d, &in->m.whole[i]);
-  if (reading == CORVANE_SQL_WHOLE) return;
-  corvane_sql_shortest(d, in->shortest[i]);
-  if (reading == CORVANE_SQL_LARGE) {
-    set_beyond(in, i, in->shortest[i]);
-  } else {
-    set_unreadable(in, i, in->shortest[i], 0);
+    corvane_sql_set_beyond(m, i, (const char*)sqlite3_value_text(v));
   }
 }
 
 /* Reads argv[0..4]; 0 when one of them is NULL. Texts are read as SQLite reads numbers (no
  * locale), a whole input's decimal text exactly ("175.000" is 175, "175.5" a fraction), a
  * sex also in the tool's words; any other text is no value of its kind, rejected as given. */
-static int read_inputs(sqlite3_value** argv, inputs* in) {
+static int read_inputs(sqlite3_value** argv, corvane_sql_measurement* m) {
   int i;
-  memset(in, 0, sizeof *in);
+  memset(m, 0, sizeof *m);
   for (i = 0; i < CORVANE_INPUT_COUNT; ++i) {
     sqlite3_value* v = argv[i];
     int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return 0;
     if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
       const char* text = (const char*)sqlite3_value_text(v);
-      if (i != CORVANE_WEIGHT && text) {
-        const size_t length = (size_t)sqlite3_value_bytes(v);
-        const enum corvane_sql_reading reading =
-            corvane_sql_whole_from_text(text, length, &in->m.whole[i]);
-        if (reading == CORVANE_SQL_WHOLE) continue;
-        if (i == CORVANE_SEX && corvane_sql_sex_from_text(text, length, &in->m.whole[i])) continue;
-        if (reading == CORVANE_SQL_LARGE) {
-          set_beyond(in, i, text);
-          continue;
-        }
-        if (reading == CORVANE_SQL_FRACTION) {
-          set_unreadable(in, i, text, 1);
-          continue;
-        }
+      if (i != CORVANE_WEIGHT && text &&
+          corvane_sql_read_whole_text(m, i, text, (size_t)sqlite3_value_bytes(v), 1)) {
+        continue;
       }
       /* Converts the value in place when its text is a number; earlier text pointers of this
        * value are not used after it. */
       type = sqlite3_value_numeric_type(v);
       if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
-        set_unreadable(in, i, (const char*)sqlite3_value_text(v), 1);
+        corvane_sql_set_unreadable(m, i, (const char*)sqlite3_value_text(v), 1);
         continue;
       }
     }
     if (type == SQLITE_INTEGER) {
-      read_integer(in, i, v);
+      read_integer(m, i, v);
     } else {
-      read_real(in, i, sqlite3_value_double(v));
+      corvane_sql_read_double(m, i, sqlite3_value_double(v), NULL, 0);
     }
   }
   return 1;
@@ -138,63 +93,63 @@ static int read_field(sqlite3_context* context, sqlite3_value** argv) {
 }
 
 static void text_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  inputs in;
+  corvane_sql_measurement in;
   corvane_record record;
   int field;
   (void)argc;
   /* NULL in, NULL out, before the field is judged: as a strict function does. */
   if (!read_inputs(argv, &in) || (field = read_field(context, argv)) < 0) return;
-  if (corvane_sql_compute(&in.m, &record) != 0) return;
+  if (corvane_sql_compute(&in, &record) != 0) return;
   sqlite3_result_text(context, record.text[field], -1, SQLITE_TRANSIENT);
 }
 
 static void value_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  inputs in;
+  corvane_sql_measurement in;
   int32_t value;
   int field;
   (void)argc;
   if (!read_inputs(argv, &in) || (field = read_field(context, argv)) < 0) return;
-  if (corvane_sql_value(&in.m, field, &value) != 0) return;
+  if (corvane_sql_value(&in, field, &value) != 0) return;
   sqlite3_result_double(context, corvane_sql_number(field, value));
 }
 
 static void obesity_level_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  inputs in;
+  corvane_sql_measurement in;
   int32_t level;
   (void)argc;
   if (!read_inputs(argv, &in)) return;
-  if (corvane_sql_value(&in.m, CORVANE_RESULT_COUNT, &level) != 0) return;
+  if (corvane_sql_value(&in, CORVANE_RESULT_COUNT, &level) != 0) return;
   sqlite3_result_int(context, level);
 }
 
 static void json_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  inputs in;
+  corvane_sql_measurement in;
   corvane_record record;
   char json[CORVANE_SQL_JSON_SIZE];
   (void)argc;
   if (!read_inputs(argv, &in)) return;
-  if (corvane_sql_compute(&in.m, &record) != 0) return;
+  if (corvane_sql_compute(&in, &record) != 0) return;
   corvane_sql_json(&record, json, sizeof json);
   sqlite3_result_text(context, json, -1, SQLITE_TRANSIENT);
 }
 
 static void rejection_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  inputs in;
+  corvane_sql_measurement in;
   unsigned status;
   size_t length;
   char* sentence;
   (void)argc;
   if (!read_inputs(argv, &in)) return;
-  status = corvane_sql_compute(&in.m, NULL);
+  status = corvane_sql_compute(&in, NULL);
   if (status == 0) return;
   /* A text given as an input may be long: the sentence is as long as it needs. */
-  length = corvane_sql_rejection(&in.m, status, NULL, 0);
+  length = corvane_sql_rejection(&in, status, NULL, 0);
   sentence = (char*)sqlite3_malloc64(length + 1);
   if (!sentence) {
     sqlite3_result_error_nomem(context);
     return;
   }
-  corvane_sql_rejection(&in.m, status, sentence, length + 1);
+  corvane_sql_rejection(&in, status, sentence, length + 1);
   sqlite3_result_text(context, sentence, (int)length, sqlite3_free);
 }
 
